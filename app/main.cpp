@@ -1,0 +1,34 @@
+// Tovra: a resident utility that turns a typed line into a web search.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/startup.h"
+
+#ifdef TOVRA_HAVE_GTK
+#include "runtime/gtk/gtk_backend.h"
+#endif
+
+static std::filesystem::path PluginFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::current_path() : exe.parent_path()) / "plugins";
+}
+
+int main(int argc, char **argv) {
+#ifdef TOVRA_HAVE_GTK
+  auto backend = rt::GtkBackend::Open(&argc, &argv);
+  if (!backend) {
+    std::fprintf(stderr, "Tovra needs an X11 display: set DISPLAY and start it again.\n");
+    return 1;
+  }
+  return tovra::ProgramEntry(*backend, PluginFolder());
+#else
+  (void)argc;
+  (void)argv;
+  (void)PluginFolder;
+  std::fprintf(stderr, "This build of Tovra has no desktop backend (GTK 3 was missing).\n");
+  return 1;
+#endif
+}
