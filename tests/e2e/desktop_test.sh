@@ -305,6 +305,24 @@ wait_until 3 prefs_gone || fail "Escape did not close the preferences"
 setxkbmap -layout us || fail "setxkbmap did not bring the US layout back"
 pass "on a Russian layout, Ctrl+V, Ctrl+W and Ctrl+, act on the keys that type v, w and comma in the US group"
 
+# Held, the hot key is one press: the server's repeats of it neither hide the window nor bring it
+# back, and the next press puts it away.
+f3_until_up && xdotool key Escape && wait_until 3 search_down || fail "F3 and Escape did not show and hide the search window"
+xdotool keydown F3
+wait_until 3 search_up || fail "F3 held did not bring up the search window"
+blinked=no
+for _ in $(seq 30); do
+  sleep 0.05
+  is_viewable "$search" || blinked=yes
+done
+xdotool keyup F3
+[ $blinked = no ] || fail "F3 held for 1.5 s hid the search window while it was held"
+sleep 0.2
+search_up || fail "F3 held and let go left the search window hidden or without the focus"
+xdotool key F3
+wait_until 3 search_down || fail "F3 pressed after the held press did not hide the search window"
+pass "F3 held for 1.5 s shows the search window once, and the next press hides it"
+
 # A second Tovra cannot grab the key the first holds, and says so.
 XDG_CONFIG_HOME="$out/config-second" "$tovra" >"$out/tovra-second.log" 2>&1 &
 second_pid=$!

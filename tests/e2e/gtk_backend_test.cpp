@@ -685,4 +685,35 @@ TEST_F(KeyboardLayoutOnDisplay, KeysTypeWhatTheLayoutMakesOfThem) {
   }
 }
 
+// The server repeats a held key to the grab as presses; held, a hot key is one press all the
+// same, and the next press after it is let go is the next one.
+TEST_F(KeyboardLayoutOnDisplay, AHeldHotKeyIsOnePress) {
+  struct Case {
+    uint32_t macKey, macModifiers;
+    std::vector<const char *> modifiers;
+    const char *key;
+  };
+  const Case cases[] = {{99, 0, {}, "F3"}, {118, 0x200, {"Shift_L"}, "F4"}, {96, 0x1100, {"Super_L", "Control_L"}, "F5"}};
+  KeyboardLayout keyboard;
+  Settle(100);  // keybinder grabs its keys anew for the new layout: not while one is down
+  for (const Case &c : cases) {
+    int presses = 0;
+    int handle = backend->RegisterHotKey(c.macKey, c.macModifiers, [&presses] { ++presses; });
+    ASSERT_NE(handle, 0) << c.key;
+    for (const char *m : c.modifiers) keyboard.Hold(m, true);
+    keyboard.Hold(c.key, true);
+    Settle(1500);  // past the server's delay before repeating, and several repeats
+    keyboard.Hold(c.key, false);
+    for (const char *m : c.modifiers) keyboard.Hold(m, false);
+    Settle(100);
+    EXPECT_EQ(presses, 1) << c.key << " held";
+    std::vector<const char *> stroke = c.modifiers;
+    stroke.push_back(c.key);
+    keyboard.Press(stroke);
+    RunUntil([&presses] { return presses >= 2; }, 1000);
+    EXPECT_EQ(presses, 2) << c.key << " pressed again";
+    backend->UnregisterHotKey(handle);
+  }
+}
+
 }  // namespace
