@@ -27,7 +27,8 @@ HotKeys::HotKeys(CoreGate &gate, FocusTracker &focus) : gate_(gate), focus_(focu
   GdkDisplay *display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display)) return;
   // Repeats then come as presses alone, with no release between them to tell them from new ones.
-  XkbSetDetectableAutoRepeat(gdk_x11_display_get_xdisplay(display), True, nullptr);
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(gdk_x11_display_get_xdisplay(display), True, &supported);
   root_ = gdk_get_default_root_window();
   gdk_window_add_filter(root_, OnRootEvent, this);
 }

@@ -75,7 +75,7 @@ std::vector<std::string> CommittedKeyTexts(const char *utf8) {
 }
 
 std::optional<std::string> LatinGroupKeyText(const GdkEventKey &event) {
-  GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_window_get_display(event.window));
+  GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_display_get_default());
   int group = FirstLatinGroup(keymap);
   if (group < 0 || group == event.group) return std::nullopt;
   guint keyval = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -697,8 +698,9 @@ TEST_F(KeyboardLayoutOnDisplay, AHeldHotKeyIsOnePress) {
   KeyboardLayout keyboard;
   Settle(100);  // keybinder grabs its keys anew for the new layout: not while one is down
   for (const Case &c : cases) {
-    int presses = 0;
-    int handle = backend->RegisterHotKey(c.macKey, c.macModifiers, [&presses] { ++presses; });
+    auto counted = std::make_shared<int>(0);  // a press queued in the core may run after the case
+    int &presses = *counted;
+    int handle = backend->RegisterHotKey(c.macKey, c.macModifiers, [counted] { ++*counted; });
     ASSERT_NE(handle, 0) << c.key;
     for (const char *m : c.modifiers) keyboard.Hold(m, true);
     keyboard.Hold(c.key, true);
