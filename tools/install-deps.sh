@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libkeybinder-3.0-dev
   xvfb xdotool x11-utils imagemagick metacity
+  x11-xkb-utils libxtst-dev
   adwaita-icon-theme
   clang libclang-rt-14-dev
   libglib2.0-dev

@@ -33,7 +33,13 @@ WindowView::WindowView(std::shared_ptr<Window> window, CoreGate &gate, FocusTrac
   ApplyControlVisibility();
   Update();
 
+  inputMethod_ = gtk_im_multicontext_new();
+  // The line shows no half-composed text: the input method shows it in a window of its own.
+  gtk_im_context_set_use_preedit(inputMethod_, FALSE);
+  g_signal_connect(inputMethod_, "commit", G_CALLBACK(OnCommit), this);
+
   g_signal_connect(toplevel_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(toplevel_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
   g_signal_connect(toplevel_, "delete-event", G_CALLBACK(OnDelete), this);
   // After GTK's own handlers, so the window's focus state is current when the tracker looks.
   g_signal_connect_after(toplevel_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
@@ -45,6 +51,7 @@ WindowView::WindowView(std::shared_ptr<Window> window, CoreGate &gate, FocusTrac
 
 WindowView::~WindowView() {
   Close();
+  g_object_unref(inputMethod_);
   gtk_widget_destroy(toplevel_);
 }
 
@@ -67,6 +74,9 @@ void WindowView::Close() {
   shown_ = false;
   focus_.Forget(*this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
+  g_signal_handlers_disconnect_by_data(inputMethod_, this);
+  SetInputMethodFocus(false);
+  gtk_im_context_set_client_window(inputMethod_, nullptr);
   gtk_widget_hide(toplevel_);
 }
 
@@ -198,18 +208,22 @@ gboolean WindowView::OnConfigure(GtkWidget *, GdkEvent *, gpointer self) {
 
 gboolean WindowView::OnFocusIn(GtkWidget *, GdkEventFocus *, gpointer self) {
   auto *view = static_cast<WindowView *>(self);
+  if (view->TypesThroughInputMethod()) view->SetInputMethodFocus(true);
   view->focus_.GotFocus(*view);
   return FALSE;
 }
 
 gboolean WindowView::OnFocusOut(GtkWidget *, GdkEventFocus *, gpointer self) {
   auto *view = static_cast<WindowView *>(self);
+  view->SetInputMethodFocus(false);
   view->focus_.LostFocus(*view);
   return FALSE;
 }
 
 void WindowView::OnSetFocus(GtkWindow *, GtkWidget *widget, gpointer self) {
   auto *view = static_cast<WindowView *>(self);
+  // A control with the focus types through its own widget.
+  view->SetInputMethodFocus(!widget && gtk_window_has_toplevel_focus(view->Toplevel()));
   ControlView *control = widget ? view->ViewOfWidget(widget) : nullptr;
   view->window_->SetFocusedControl(control ? &control->Model() : nullptr);
 }
@@ -223,6 +237,7 @@ void WindowView::OnRealize(GtkWidget *, gpointer self) {
   if (w.MaximizeButton) functions |= GDK_FUNC_MAXIMIZE;
   if (w.CloseButton) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(gtk_widget_get_window(view->toplevel_), static_cast<GdkWMFunction>(functions));
+  gtk_im_context_set_client_window(view->inputMethod_, gtk_widget_get_window(view->toplevel_));
 }
 
 }  // namespace rt::gtk

@@ -1,8 +1,25 @@
 #include "runtime/gtk/key_text.h"
 
-#include <gdk/gdk.h>
-
 namespace rt::gtk {
+namespace {
+
+// The lowest group in which some key types a Latin letter; -1 when none does.
+int FirstLatinGroup(GdkKeymap *keymap) {
+  int first = -1;
+  for (guint letter = GDK_KEY_a; letter <= GDK_KEY_z; ++letter) {
+    GdkKeymapKey *keys = nullptr;
+    gint count = 0;
+    if (!gdk_keymap_get_entries_for_keyval(keymap, letter, &keys, &count)) continue;
+    for (gint i = 0; i < count; ++i) {
+      if (first < 0 || keys[i].group < first) first = keys[i].group;
+    }
+    g_free(keys);
+    if (first == 0) break;
+  }
+  return first;
+}
+
+}  // namespace
 
 std::optional<std::string> KeyText(unsigned keyval) {
   auto code = [](char c) { return std::optional<std::string>(std::string(1, c)); };
@@ -43,6 +60,30 @@ std::optional<std::string> KeyText(unsigned keyval) {
   char utf8[8];
   int length = g_unichar_to_utf8(c, utf8);
   return std::string(utf8, static_cast<size_t>(length));
+}
+
+std::vector<std::string> CommittedKeyTexts(const char *utf8) {
+  std::vector<std::string> texts;
+  const char *end = nullptr;
+  g_utf8_validate(utf8, -1, &end);
+  for (const char *c = utf8; c < end;) {
+    const char *next = g_utf8_next_char(c);
+    texts.emplace_back(c, next);
+    c = next;
+  }
+  return texts;
+}
+
+std::optional<std::string> LatinGroupKeyText(const GdkEventKey &event) {
+  GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  int group = FirstLatinGroup(keymap);
+  if (group < 0 || group == event.group) return std::nullopt;
+  guint keyval = 0;
+  if (!gdk_keymap_translate_keyboard_state(keymap, event.hardware_keycode, static_cast<GdkModifierType>(event.state),
+                                           group, &keyval, nullptr, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  return KeyText(keyval);
 }
 
 }  // namespace rt::gtk

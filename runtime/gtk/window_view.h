@@ -46,13 +46,19 @@ class WindowView {
   void BuildContent(GtkWidget *box);
   void ApplyControlVisibility();
   ControlView *ViewOfWidget(GtkWidget *widget) const;
-  bool RouteKey(const GdkEventKey &event);
+  bool RouteKey(GdkEventKey &event);
+  // A window where no control has the keyboard focus (the search window) types through its own
+  // input method, so dead keys, Compose and the user's input method give their characters.
+  bool TypesThroughInputMethod() const;
+  void SetInputMethodFocus(bool focused);
   // Gives the focus to the next control in the window's keyboard order; false when none takes it.
   bool MoveFocus(bool backwards);
   // Turns the pages of the tab panel the focus is in; false when the focus is in none.
   bool TurnPanelPage(int step);
 
   static gboolean OnKeyPress(GtkWidget *, GdkEventKey *event, gpointer self);
+  static gboolean OnKeyRelease(GtkWidget *, GdkEventKey *event, gpointer self);
+  static void OnCommit(GtkIMContext *, gchar *text, gpointer self);
   static gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer self);
   static gboolean OnFocusIn(GtkWidget *, GdkEventFocus *, gpointer self);
   static gboolean OnFocusOut(GtkWidget *, GdkEventFocus *, gpointer self);
@@ -66,6 +72,8 @@ class WindowView {
   GtkWidget *toplevel_ = nullptr;
   GtkWidget *content_ = nullptr;
   std::unique_ptr<MenuBarView> menus_;
+  GtkIMContext *inputMethod_ = nullptr;
+  bool inputMethodFocused_ = false;
   std::vector<std::unique_ptr<ControlView>> controls_;  // in the window's creation order
   std::string title_;
   int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = -1, placedHeight_ = -1;

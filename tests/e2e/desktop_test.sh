@@ -274,6 +274,55 @@ pass "another application taking the front hides the search window"
 stop_processes "$other_pid"
 other_pid=""
 
+# Keys sent by key code, so the keyboard layout decides what they type. The codes are those of
+# a PC keyboard's keys, which on a US layout type g 42, o 32, l 46, e 26, c 54, a 38, f 41, w 25,
+# comma 59, v 55, = 21, space 65 and Return 36.
+command -v setxkbmap >/dev/null || fail "setxkbmap is missing (tools/install-deps.sh installs it)"
+# A new layout makes keybinder grab the hot key anew, and a press meanwhile is lost.
+f3_until_up() { for _ in 1 2 3; do xdotool key F3; wait_until 3 search_up && return 0; done; return 1; }
+setxkbmap -layout de || fail "setxkbmap refused the German layout"
+f3_until_up || fail "F3 did not bring up the search window on a German layout"
+next_url=$(( $(urls_count) + 1 ))
+xdotool key --delay 25 42 32 32 42 46 26 65 54 38 41 21 26 36
+expect_url "$next_url" "${google_url/foo+bar/café}" "google café, its é typed as dead acute then e on a German layout,"
+pass "on a German layout dead acute then e types é: google café searches for café"
+
+xdotool key Escape
+wait_until 3 search_down || fail "Escape did not hide the search window"
+# Russian first and US second: xdotool sends every key in the first group.
+setxkbmap -layout ru,us || fail "setxkbmap refused the Russian and US layouts"
+f3_until_up && line_is_empty || fail "F3 did not bring up the search window on a Russian layout"
+xdotool key ctrl+55
+wait_until 3 line_shows_text || fail "Ctrl+V pasted nothing on a Russian layout"
+xdotool key ctrl+25
+wait_until 3 search_down || fail "Ctrl+W did not hide the search window on a Russian layout"
+xdotool key F3
+wait_until 3 search_up || fail "F3 did not bring up the search window on a Russian layout"
+xdotool key ctrl+59
+wait_until 3 preferences_up || fail "Ctrl+, opened no preferences on a Russian layout"
+xdotool key Escape
+wait_until 3 prefs_gone || fail "Escape did not close the preferences"
+setxkbmap -layout us || fail "setxkbmap did not bring the US layout back"
+pass "on a Russian layout, Ctrl+V, Ctrl+W and Ctrl+, act on the keys that type v, w and comma in the US group"
+
+# Held, the hot key is one press: the server's repeats of it neither hide the window nor bring it
+# back, and the next press puts it away.
+f3_until_up && xdotool key Escape && wait_until 3 search_down || fail "F3 and Escape did not show and hide the search window"
+xdotool keydown F3
+wait_until 3 search_up || fail "F3 held did not bring up the search window"
+blinked=no
+for _ in $(seq 30); do
+  sleep 0.05
+  is_viewable "$search" || blinked=yes
+done
+xdotool keyup F3
+[ $blinked = no ] || fail "F3 held for 1.5 s hid the search window while it was held"
+sleep 0.2
+search_up || fail "F3 held and let go left the search window hidden or without the focus"
+xdotool key F3
+wait_until 3 search_down || fail "F3 pressed after the held press did not hide the search window"
+pass "F3 held for 1.5 s shows the search window once, and the next press hides it"
+
 # A second Tovra cannot grab the key the first holds, and says so.
 XDG_CONFIG_HOME="$out/config-second" "$tovra" >"$out/tovra-second.log" 2>&1 &
 second_pid=$!

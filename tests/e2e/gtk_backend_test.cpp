@@ -1,8 +1,8 @@
 // The desktop backend's translations, which need no display: hot keys into keybinder
 // accelerators, GDK keys into the core's key texts, menu texts into GTK mnemonic labels, strings
 // into text GTK can show. Then the backend on an X server of its own (on_private_display.sh):
-// keyboard order, the keys that press buttons, control sizes, dialog icons and hot keys the server
-// keeps.
+// keyboard order, the keys that press buttons, control sizes, dialog icons, hot keys the server
+// keeps, and keys as keyboard layouts type them.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -10,9 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/hotkey_menu.h"
 #include "app/store/preferences.h"
 #include "app/windows/about_window.h"
 #include "app/windows/ask_for_text_window.h"
@@ -27,6 +30,11 @@
 #include "runtime/gtk/key_text.h"
 #include "runtime/gtk/mac_key_codes.h"
 #include "runtime/gtk/menu_bar_view.h"
+
+// Last: Xlib's macros (Status, None, Bool) would clash with the names above.
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -92,6 +100,17 @@ TEST(KeyText, TypedCharactersComeAsUtf8AndKeysWithoutTextAsNothing) {
                        GDK_KEY_dead_acute}) {
     EXPECT_FALSE(KeyText(keyval).has_value()) << gdk_keyval_name(keyval);
   }
+}
+
+// What an input method commits (IBus is another program) reaches KeyDown a character at a time.
+TEST(KeyText, CommittedTextComesOneCharacterAtATimeAndBrokenBytesNotAtAll) {
+  using rt::gtk::CommittedKeyTexts;
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(CommittedKeyTexts("\xC3\xA9"), Texts{"\xC3\xA9"});
+  EXPECT_EQ(CommittedKeyTexts("a\xE6\x97\xA5\xF0\x9F\x98\x80 "), (Texts{"a", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", " "}));
+  EXPECT_EQ(CommittedKeyTexts("ok\xE6\x97"), (Texts{"o", "k"}));
+  EXPECT_EQ(CommittedKeyTexts("x\xFFy"), Texts{"x"});
+  EXPECT_EQ(CommittedKeyTexts(""), Texts{});
 }
 
 TEST(MnemonicLabel, AmpersandMarksTheMnemonicAndUnderscoresStayText) {
@@ -535,6 +554,166 @@ TEST_F(ServerKeptHotKeyOnDisplay, OtherCombinationsOfTheSameKeysAreRegistered) {
   for (const auto &[key, mask] : keys) {
     int handle = backend->RegisterHotKey(key, mask, [] {});
     EXPECT_NE(handle, 0) << "key code " << key << " mask " << mask;
+    backend->UnregisterHotKey(handle);
+  }
+}
+
+using KeyboardLayoutOnDisplay = OnDisplay;
+
+// Keys reach the server by key code, as from a keyboard, so the layout set with setxkbmap decides
+// what they type. A key is named by what it types on a US layout.
+class KeyboardLayout {
+ public:
+  KeyboardLayout() : display_(gdk_x11_display_get_xdisplay(gdk_display_get_default())) {
+    Set({"-layout", "us", "-option", ""});
+    int first = 0, last = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    for (int code = last; code >= first; --code) {  // the lowest code of a symbol stays
+      KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
+      if (const char *name = sym != NoSymbol ? XKeysymToString(sym) : nullptr) codes_[name] = static_cast<KeyCode>(code);
+    }
+  }
+  ~KeyboardLayout() { Set({"-layout", "us", "-option", ""}); }
+  KeyboardLayout(const KeyboardLayout &) = delete;
+  KeyboardLayout &operator=(const KeyboardLayout &) = delete;
+
+  // False when setxkbmap is missing or refuses the arguments.
+  bool Set(std::vector<const char *> arguments, int lockedGroup = 0) {
+    std::vector<char *> argv{const_cast<char *>("setxkbmap")};
+    for (const char *a : arguments) argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    gint status = -1;
+    bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                            nullptr, &status, nullptr) &&
+               g_spawn_check_wait_status(status, nullptr);
+    XkbLockGroup(display_, XkbUseCoreKbd, static_cast<unsigned>(lockedGroup));
+    XSync(display_, False);
+    return ran;
+  }
+
+  // Presses the keys in order, then lets them go in reverse order.
+  void Press(const std::vector<const char *> &keys) {
+    for (const char *k : keys) XTestFakeKeyEvent(display_, Code(k), True, CurrentTime);
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) XTestFakeKeyEvent(display_, Code(*k), False, CurrentTime);
+    XFlush(display_);
+  }
+  void Hold(const char *key, bool down) {
+    XTestFakeKeyEvent(display_, Code(key), down, CurrentTime);
+    XFlush(display_);
+  }
+
+ private:
+  KeyCode Code(const char *key) const {
+    auto it = codes_.find(key);
+    EXPECT_NE(it, codes_.end()) << key << " is on no key of the US layout";
+    return it == codes_.end() ? 0 : it->second;
+  }
+
+  Display *display_;
+  std::map<std::string, KeyCode> codes_;  // what each key types on the US layout, unshifted
+};
+
+// A window without controls, as the search window is, on the application's menu bar: it keeps
+// what its KeyDown gets and the menu items chosen while it is in front.
+class KeyRecorder : public rt::Window {
+ public:
+  std::vector<std::string> keys, chosen;
+  bool Event_KeyDown(const rt::String &key) override {
+    keys.push_back(key.ToStd());
+    return true;
+  }
+
+ protected:
+  void Layout() override {
+    Title = "keys";
+    MenuBar = tovra::the::HotKeyMenu();
+    SetSize(334, 64);
+  }
+  void AddMenuHandlers() override {
+    for (const char *name : {"FilePreferences", "FileClose", "FileQuit", "EditUndo", "EditPaste", "EditSelectAll"}) {
+      menuHandlers.Bind(name, [this, name] {
+        chosen.emplace_back(name);
+        return true;
+      });
+    }
+  }
+};
+
+// Dead keys and Compose type through the input method, one character per KeyDown and nothing
+// while a character is half composed; shortcuts follow the key to the first group that types
+// Latin letters when the active group has no such shortcut, while letters type in that group.
+TEST_F(KeyboardLayoutOnDisplay, KeysTypeWhatTheLayoutMakesOfThem) {
+  using Keys = std::vector<std::vector<const char *>>;
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char *what;
+    std::vector<const char *> layout;
+    int group;
+    Keys keys;
+    Texts keyDown, chosen;
+  };
+  const Case cases[] = {
+      {"German dead acute, e", {"-layout", "de"}, 0, {{"c"}, {"a"}, {"f"}, {"equal"}, {"e"}},
+       {"c", "a", "f", "\xC3\xA9"}, {}},
+      {"German dead acute, Shift+e", {"-layout", "de"}, 0, {{"equal"}, {"Shift_L", "e"}, {"y"}},
+       {"\xC3\x89", "z"}, {}},
+      {"Compose ' e", {"-layout", "us", "-option", "compose:ralt"}, 0, {{"Alt_R"}, {"apostrophe"}, {"e"}, {"o"}},
+       {"\xC3\xA9", "o"}, {}},
+      {"US shortcuts", {"-layout", "us"}, 0, {{"Control_L", "v"}, {"Control_L", "comma"}, {"v"}},
+       {"v"}, {"EditPaste", "FilePreferences"}},
+      {"German Ctrl+Z on the key that types z", {"-layout", "de"}, 0, {{"Control_L", "y"}}, {}, {"EditUndo"}},
+      {"Russian group locked", {"-layout", "us,ru"}, 1,
+       {{"v"}, {"Control_L", "v"}, {"Control_L", "comma"}, {"Control_L", "w"}, {"Control_L", "q"},
+        {"Control_L", "Shift_L", "a"}, {"comma"}},
+       {"\xD0\xBC", "\xD0\xB1"}, {"EditPaste", "FilePreferences", "FileClose", "FileQuit", "EditSelectAll"}},
+  };
+  KeyboardLayout keyboard;
+  auto window = rt::Window::Create<KeyRecorder>();
+  ASSERT_TRUE(RunUntil([] {
+    GtkWindow *top = ToplevelTitled("keys");
+    return top && gtk_window_has_toplevel_focus(top);
+  })) << "the window never had the keyboard focus";
+  for (const Case &c : cases) {
+    if (!keyboard.Set(c.layout, c.group)) GTEST_SKIP() << "setxkbmap is missing (tools/install-deps.sh installs it)";
+    Settle(50);
+    window->keys.clear();
+    window->chosen.clear();
+    for (const auto &stroke : c.keys) keyboard.Press(stroke);
+    RunUntil([&] { return window->keys.size() >= c.keyDown.size() && window->chosen.size() >= c.chosen.size(); });
+    Settle(50);
+    EXPECT_EQ(window->keys, c.keyDown) << c.what;
+    EXPECT_EQ(window->chosen, c.chosen) << c.what;
+  }
+}
+
+// The server repeats a held key to the grab as presses; held, a hot key is one press all the
+// same, and the next press after it is let go is the next one.
+TEST_F(KeyboardLayoutOnDisplay, AHeldHotKeyIsOnePress) {
+  struct Case {
+    uint32_t macKey, macModifiers;
+    std::vector<const char *> modifiers;
+    const char *key;
+  };
+  const Case cases[] = {{99, 0, {}, "F3"}, {118, 0x200, {"Shift_L"}, "F4"}, {96, 0x1100, {"Super_L", "Control_L"}, "F5"}};
+  KeyboardLayout keyboard;
+  Settle(100);  // keybinder grabs its keys anew for the new layout: not while one is down
+  for (const Case &c : cases) {
+    auto counted = std::make_shared<int>(0);  // a press queued in the core may run after the case
+    int &presses = *counted;
+    int handle = backend->RegisterHotKey(c.macKey, c.macModifiers, [counted] { ++*counted; });
+    ASSERT_NE(handle, 0) << c.key;
+    for (const char *m : c.modifiers) keyboard.Hold(m, true);
+    keyboard.Hold(c.key, true);
+    Settle(1500);  // past the server's delay before repeating, and several repeats
+    keyboard.Hold(c.key, false);
+    for (const char *m : c.modifiers) keyboard.Hold(m, false);
+    Settle(100);
+    EXPECT_EQ(presses, 1) << c.key << " held";
+    std::vector<const char *> stroke = c.modifiers;
+    stroke.push_back(c.key);
+    keyboard.Press(stroke);
+    RunUntil([&presses] { return presses >= 2; }, 1000);
+    EXPECT_EQ(presses, 2) << c.key << " pressed again";
     backend->UnregisterHotKey(handle);
   }
 }
