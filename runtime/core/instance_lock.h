@@ -1,20 +1,32 @@
 // One running copy per folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 namespace rt {
 
-// An flock on a folder itself, held while this object lives. Nothing in the folder can be removed
-// to lift it, and any user who may read the folder meets it. The kernel drops it with the
-// process however the process ends, so a copy that was killed or crashed never blocks the next
-// start.
+// Opens the private folder, inside `folder`, where the copy that runs on `folder` keeps its lock
+// and hears second starts; -1 when there is none to be had. Only the user who owns `folder` (and
+// root, for a start with sudo) may open it: the private folder is that user's, 0700, and made
+// when missing if `create`; `owner` becomes that user. A folder of another user, or a private
+// folder that is not that user's own, gives -1, so that nobody else can take the lock or reach
+// the copy.
+int OpenInstanceFolder(const std::filesystem::path &folder, bool create, uid_t &owner);
+// The socket in the private folder where the running copy hears second starts.
+inline constexpr const char *kInstanceSocketName = "socket";
+
+// An flock on the private folder of a folder, held while this object lives. No other user may
+// open it, and the lock is on the folder itself, not on a file that could be removed as stale. The
+// kernel drops it with the process however the process ends, so a copy that was killed or crashed
+// never blocks the next start; whoever takes it next clears away the socket such a copy left.
 class InstanceLock {
  public:
   enum class State {
     kHeld,           // this process is the running copy
     kHeldElsewhere,  // another process holds the lock
-    kUnavailable,    // no lock could be had (no such folder, not a folder, no locks there)
+    kUnavailable,    // no lock could be had (no such folder, not a folder, another user's, no locks)
   };
 
   explicit InstanceLock(const std::filesystem::path &folder);
