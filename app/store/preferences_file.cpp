@@ -31,7 +31,10 @@ void Preferences::LoadPreferences() {
   const rt::String callersModifier = hotkeyModifier;
   const rt::String callersKey = hotkey;
   int32_t version = stream->ReadLong();
-  if (stream->LastErrorCode() != 0) return KeepUnreadFile(callersModifier, callersKey);
+  if (stream->LastErrorCode() != 0) {
+    KeepUnreadFile(callersModifier, callersKey);
+    return;
+  }
   if (version != kPreferencesFormatVersion) {
     rt::MsgBox("The Tovra preferences have been corrupted");
     stream->Close();
@@ -57,7 +60,10 @@ void Preferences::LoadPreferences() {
     names.push_back(std::move(name));
     bodies.push_back(std::move(body));
   }
-  if (stream->LastErrorCode() != 0) return KeepUnreadFile(callersModifier, callersKey);
+  if (stream->LastErrorCode() != 0) {
+    KeepUnreadFile(callersModifier, callersKey);
+    return;
+  }
   stream->Close();
   if (whole) hotkeyModifier = modifier;
   if (keyWhole) hotkey = key;

@@ -25,12 +25,13 @@ constexpr int kMostPerTurn = 8;
 // Room for the starts that come while the copy is busy or stopped.
 constexpr int kQueueLength = 64;
 
-// The socket in the private folder `folder`, reached through the folder's descriptor: the path to
-// the folder may be longer than a socket address holds.
+// A path to a socket through a descriptor: "/proc/self/fd/N" for the socket's own node, or with
+// the name of one in the folder N. The path to the folder may be longer than an address holds.
 struct Address {
-  explicit Address(int folder) {
+  explicit Address(int fd, const char *name = nullptr) {
     address.sun_family = AF_UNIX;
-    int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", folder, kInstanceSocketName);
+    int n = std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d%s%s", fd, name ? "/" : "",
+                          name ? name : "");
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(n) + 1);
   }
   const sockaddr *get() const { return reinterpret_cast<const sockaddr *>(&address); }
@@ -45,13 +46,22 @@ bool OfUser(int socket, uid_t owner) {
          (peer.uid == owner || peer.uid == 0);
 }
 
-// A new socket connected to `address` without waiting; -1 when nothing listens or its queue is full.
-int Connect(const Address &address) {
-  int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+// A new socket connected, without waiting, to the socket in the private folder `folder`; -1 when
+// nothing listens there or its queue is full. The socket is reached as the node it is, never
+// through a link put in its place, which could lead a start with sudo to another program's socket.
+int Connect(int folder) {
+  int node = ::openat(folder, kInstanceSocketName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (node < 0) return -1;
+  struct stat info {};
+  int s = ::fstat(node, &info) == 0 && S_ISSOCK(info.st_mode)
+              ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)
+              : -1;
+  const Address address(node);
   if (s >= 0 && ::connect(s, address.get(), address.length) != 0) {
     ::close(s);
-    return -1;
+    s = -1;
   }
+  ::close(node);
   return s;
 }
 
@@ -60,7 +70,7 @@ int Connect(const Address &address) {
 InstanceListener::InstanceListener(const std::filesystem::path &folder) {
   folder_ = OpenInstanceFolder(folder, true, owner_);
   if (folder_ < 0) return;
-  const Address address(folder_);
+  const Address address(folder_, kInstanceSocketName);
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   // A socket there already is another copy's, or what a killed one left and the lock clears.
   const bool bound = listener_ >= 0 && ::bind(listener_, address.get(), address.length) == 0;
@@ -139,7 +149,7 @@ bool AskRunningCopyToComeForward(const std::filesystem::path &folder) {
   uid_t owner = 0;
   int folderFd = OpenInstanceFolder(folder, false, owner);
   if (folderFd < 0) return false;
-  int s = Connect(Address(folderFd));
+  int s = Connect(folderFd);
   ::close(folderFd);
   if (s < 0) return false;
   bool told = OfUser(s, owner) && ::send(s, &kComeForward, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1;

@@ -465,8 +465,7 @@ TEST_F(FilesTest, ASaveKeepsTheAclAndExtendedAttributes) {
   }
 }
 
-// The desktop's base-directory rules ask for a configuration folder only its user may read: one
-// that another user could read would also let them take its lock.
+// The desktop's base-directory rules ask for a configuration folder only its user may read.
 TEST_F(FilesTest, APreferencesFolderTovraMakesIsPrivate) {
   UmaskFor mask(022);
   fs::create_directories(dir_ / "home");

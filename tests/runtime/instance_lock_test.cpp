@@ -284,6 +284,13 @@ TEST_F(InstanceLock, AStartWithSudoMeetsTheUsersCopy) {
   EXPECT_TRUE(rt::AskRunningCopyToComeForward(users));
   copy.Send('g');
   EXPECT_EQ(copy.WaitForNobody(), 0) << "the user's copy heard nothing";
+  // A link the user puts in the socket's place leads the start with sudo nowhere, not even to a
+  // socket of root's.
+  rt::InstanceListener roots(lockedFolder);
+  ASSERT_GE(roots.Descriptor(), 0);
+  fs::create_symlink(lockedFolder / ".tovra-instance" / "socket", users / ".tovra-instance" / "socket");
+  EXPECT_FALSE(rt::AskRunningCopyToComeForward(users));
+  EXPECT_FALSE(roots.TakeRequests());
 }
 
 // Another user who may read the folder (as ~/.config often is) takes whatever an earlier build
