@@ -70,10 +70,10 @@ if [ "$(id -u)" != 0 ]; then
 elif ! nobody_can_run "$XDG_CONFIG_HOME"; then
   note "skipped: nobody cannot reach $tovra or $XDG_CONFIG_HOME"
 else
-  exec_as_nobody flock -n --no-fork "$XDG_CONFIG_HOME" sleep 600 &
+  exec_as_nobody flock --no-fork "$XDG_CONFIG_HOME" sleep 600 &
   squatter_pid=$!
-  sleep 0.3
-  flock -n "$XDG_CONFIG_HOME" true && fail "nobody did not lock $XDG_CONFIG_HOME"
+  locked_by_another() { ! flock -n "$XDG_CONFIG_HOME" true; }
+  wait_until 3 locked_by_another || fail "nobody did not lock $XDG_CONFIG_HOME"
 fi
 
 "$tovra" >"$out/first.log" 2>&1 &
