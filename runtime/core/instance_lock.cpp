@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace rt {
 namespace {
@@ -40,14 +41,34 @@ int OpenInstanceFolder(const std::filesystem::path &folder, bool create, uid_t &
     ours = ::fchown(fd, outer.st_uid, outer.st_gid) == 0;
     inner.st_uid = outer.st_uid;
   }
-  ours = ours && inner.st_uid == outer.st_uid &&
-         ((inner.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  // A file system that keeps no permission bits (FAT) refuses the change: the folder is then as
+  // private as the file system lets anything be.
+  if (ours && (inner.st_mode & 077) != 0) (void)::fchmod(fd, 0700);
+  ours = ours && inner.st_uid == outer.st_uid;
   if (!ours) {
     ::close(fd);
     return -1;
   }
   owner = outer.st_uid;
   return fd;
+}
+
+SocketPlace::SocketPlace(const std::filesystem::path &folder, int instanceFolder, uid_t owner)
+    : instance_(instanceFolder) {
+  const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (!runtime || *runtime != '/' || ::stat(folder.c_str(), &info) != 0) return;
+  // The folder's device and inode name it however it is reached (a link, another spelling).
+  name_ = "tovra-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+  runtime_ = ::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (runtime_ >= 0 && (::fstat(runtime_, &info) != 0 || info.st_uid != owner || (info.st_mode & 077) != 0)) {
+    ::close(runtime_);
+    runtime_ = -1;
+  }
+}
+
+SocketPlace::~SocketPlace() {
+  if (runtime_ >= 0) ::close(runtime_);
 }
 
 InstanceLock::InstanceLock(const std::filesystem::path &folder) {
@@ -60,7 +81,9 @@ InstanceLock::InstanceLock(const std::filesystem::path &folder) {
   } while (result != 0 && errno == EINTR);
   if (result == 0) {
     state_ = State::kHeld;
-    (void)::unlinkat(fd_, kInstanceSocketName, 0);
+    SocketPlace place(folder, fd_, owner);
+    if (place.InRuntimeFolder()) (void)::unlinkat(place.Folder(), place.Name(), 0);
+    (void)::unlinkat(fd_, SocketPlace::kInPrivateFolder, 0);
   } else if (errno == EWOULDBLOCK) {
     state_ = State::kHeldElsewhere;
   }

@@ -46,11 +46,11 @@ bool OfUser(int socket, uid_t owner) {
          (peer.uid == owner || peer.uid == 0);
 }
 
-// A new socket connected, without waiting, to the socket in the private folder `folder`; -1 when
-// nothing listens there or its queue is full. The socket is reached as the node it is, never
-// through a link put in its place, which could lead a start with sudo to another program's socket.
-int Connect(int folder) {
-  int node = ::openat(folder, kInstanceSocketName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+// A new socket connected, without waiting, to the socket `name` in `folder`; -1 when nothing
+// listens there or its queue is full. The socket is reached as the node it is, never through a
+// link put in its place, which could lead a start with sudo to another program's socket.
+int Connect(int folder, const char *name) {
+  int node = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (node < 0) return -1;
   struct stat info {};
   int s = ::fstat(node, &info) == 0 && S_ISSOCK(info.st_mode)
@@ -70,17 +70,18 @@ int Connect(int folder) {
 InstanceListener::InstanceListener(const std::filesystem::path &folder) {
   folder_ = OpenInstanceFolder(folder, true, owner_);
   if (folder_ < 0) return;
-  const Address address(folder_, kInstanceSocketName);
+  place_ = std::make_unique<SocketPlace>(folder, folder_, owner_);
+  const int at = place_->Folder();
+  const char *name = place_->Name();
+  const Address address(at, name);
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   // A socket there already is another copy's, or what a killed one left and the lock clears.
   const bool bound = listener_ >= 0 && ::bind(listener_, address.get(), address.length) == 0;
   struct stat made {};
-  if (bound && ::fstatat(folder_, kInstanceSocketName, &made, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (bound && ::fstatat(at, name, &made, AT_SYMLINK_NOFOLLOW) == 0) {
     socket_ = made.st_ino;
     // A copy root started for the user must be reachable by the user's own second starts.
-    if (made.st_uid != owner_) {
-      (void)::fchownat(folder_, kInstanceSocketName, owner_, static_cast<gid_t>(-1), AT_SYMLINK_NOFOLLOW);
-    }
+    if (made.st_uid != owner_) (void)::fchownat(at, name, owner_, static_cast<gid_t>(-1), AT_SYMLINK_NOFOLLOW);
   }
   poller_ = bound ? ::epoll_create1(EPOLL_CLOEXEC) : -1;
   epoll_event in{};
@@ -88,7 +89,7 @@ InstanceListener::InstanceListener(const std::filesystem::path &folder) {
   in.data.fd = listener_;
   if (poller_ < 0 || ::listen(listener_, kQueueLength) != 0 || ::epoll_ctl(poller_, EPOLL_CTL_ADD, listener_, &in) != 0) {
     if (poller_ >= 0) ::close(poller_);
-    if (bound) ::unlinkat(folder_, kInstanceSocketName, 0);
+    if (bound) ::unlinkat(at, name, 0);
     if (listener_ >= 0) ::close(listener_);
     poller_ = listener_ = -1;
     socket_ = 0;
@@ -101,9 +102,11 @@ InstanceListener::~InstanceListener() {
   if (listener_ >= 0) ::close(listener_);
   // The socket goes with the copy, unless another has taken its place meanwhile.
   struct stat there {};
-  if (socket_ != 0 && ::fstatat(folder_, kInstanceSocketName, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_ino == socket_) {
-    ::unlinkat(folder_, kInstanceSocketName, 0);
+  if (socket_ != 0 && ::fstatat(place_->Folder(), place_->Name(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      there.st_ino == socket_) {
+    ::unlinkat(place_->Folder(), place_->Name(), 0);
   }
+  place_.reset();
   if (folder_ >= 0) ::close(folder_);
 }
 
@@ -147,10 +150,15 @@ bool InstanceListener::TakeRequests() {
 // which the kernel keeps also for a copy that is stopped, or fails.
 bool AskRunningCopyToComeForward(const std::filesystem::path &folder) {
   uid_t owner = 0;
-  int folderFd = OpenInstanceFolder(folder, false, owner);
-  if (folderFd < 0) return false;
-  int s = Connect(folderFd);
-  ::close(folderFd);
+  int instanceFolder = OpenInstanceFolder(folder, false, owner);
+  if (instanceFolder < 0) return false;
+  int s = -1;
+  {
+    const SocketPlace place(folder, instanceFolder, owner);
+    s = Connect(place.Folder(), place.Name());
+    if (s < 0 && place.InRuntimeFolder()) s = Connect(instanceFolder, SocketPlace::kInPrivateFolder);
+  }
+  ::close(instanceFolder);
   if (s < 0) return false;
   bool told = OfUser(s, owner) && ::send(s, &kComeForward, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1;
   ::close(s);

@@ -1,15 +1,18 @@
-// A second start asks the running copy to come forward through a Unix stream socket in the private
-// folder that holds the lock (see OpenInstanceFolder): no session bus is needed, and only the
-// folder's user, or root for a start with sudo, can reach it. Each side still asks the kernel who
-// the other is (SO_PEERCRED) and deals only with that user or root.
+// A second start asks the running copy to come forward through a Unix stream socket in the user's
+// runtime folder or in the private folder that holds the lock (see SocketPlace): no session bus is
+// needed, and only the folder's user, or root for a start with sudo, can reach it. Each side still
+// asks the kernel who the other is (SO_PEERCRED) and deals only with that user or root.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace rt {
+
+class SocketPlace;
 
 class InstanceListener {
  public:
@@ -30,8 +33,9 @@ class InstanceListener {
  private:
   void Forget(int connection);
 
-  int folder_ = -1;  // the private folder, where the socket is
+  int folder_ = -1;  // the private folder
   uid_t owner_ = 0;
+  std::unique_ptr<SocketPlace> place_;
   ino_t socket_ = 0;
   int listener_ = -1;
   int poller_ = -1;  // the listener and the connections whose request has not come in yet

@@ -21,6 +21,9 @@ mkdir -p "$out/config"
 log="$out/single-copy-test.log"
 : >"$log"
 export XDG_CONFIG_HOME="$out/config"
+# The user's runtime folder, private as a login makes it: the running copy listens there.
+mkdir -m 0700 "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime"
 
 first_pid="" third_pid="" squatter_pid="" XVFB_PID=""
 cleanup() { stop_processes "$first_pid" "$third_pid" "$squatter_pid" "$XVFB_PID"; }
@@ -128,7 +131,8 @@ pass "the first Tovra keeps running and answering the hot key"
 
 # The way to the first removed by hand: a second start that cannot reach it must not pass for one
 # that did, nor run.
-rm "$XDG_CONFIG_HOME/.tovra-instance/socket" || fail "the running copy has no socket to remove"
+[ -S "$(echo "$XDG_RUNTIME_DIR"/tovra-*)" ] || fail "the running copy has no socket in $XDG_RUNTIME_DIR"
+rm "$XDG_RUNTIME_DIR"/tovra-*
 before=$(folder_state)
 timeout 10 "$tovra" >"$out/second.out" 2>"$out/second.err"
 status=$?
@@ -152,18 +156,20 @@ third_pid=""
 # The user runs Tovra on their folder; the same start with sudo -E (root, the user's environment)
 # is a second start on that folder.
 users_config="$out/nobody-config"
+users_runtime="$out/nobody-runtime"
 mkdir -p "$users_config"
-chown 65534:65534 "$users_config" 2>/dev/null
+mkdir -m 0700 "$users_runtime"
+chown 65534:65534 "$users_config" "$users_runtime" 2>/dev/null
 if [ "$(id -u)" != 0 ]; then
   note "skipped: a start with sudo needs root"
 elif ! nobody_can_run "$users_config"; then
   note "skipped: nobody cannot reach $tovra or $users_config"
 else
-  XDG_CONFIG_HOME="$users_config" exec_as_nobody "$tovra" >"$out/users.log" 2>&1 &
+  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" exec_as_nobody "$tovra" >"$out/users.log" 2>&1 &
   third_pid=$!
   answers_hot_key "$third_pid" ||
     fail "Tovra run by nobody does not answer F3 (it said \"$(cat "$out/users.log")\")"
-  XDG_CONFIG_HOME="$users_config" timeout 10 "$tovra" >"$out/sudo.out" 2>"$out/sudo.err"
+  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" timeout 10 "$tovra" >"$out/sudo.out" 2>"$out/sudo.err"
   status=$?
   [ "$status" = 0 ] && grep -qx "Tovra is already running." "$out/sudo.err" ||
     fail "the start with sudo ended with status $status and said \"$(cat "$out/sudo.err")\""

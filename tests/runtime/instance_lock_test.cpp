@@ -41,11 +41,18 @@ class InstanceLock : public ::testing::Test {
     scratch = mkdtemp(tmpl);
     lockedFolder = scratch / "folder";
     fs::create_directory(lockedFolder);
+    // Without a runtime folder the socket is in the private folder, where these tests look for it.
+    if (const char *runtime = getenv("XDG_RUNTIME_DIR")) savedRuntime = runtime;
+    unsetenv("XDG_RUNTIME_DIR");
   }
-  void TearDown() override { fs::remove_all(scratch); }
+  void TearDown() override {
+    savedRuntime ? setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(scratch);
+  }
 
   fs::path scratch;
   fs::path lockedFolder;
+  std::optional<std::string> savedRuntime;
 };
 
 TEST_F(InstanceLock, SecondTakerIsRefusedUntilTheFirstLetsGo) {
@@ -197,6 +204,52 @@ TEST_F(InstanceLock, OnlyTheRequestByteAsksEvenWhenItComesLate) {
   EXPECT_TRUE(listener.TakeRequests());
   close(late);
   close(wrong);
+}
+
+// The socket is in the user's runtime folder when that is the user's own and private (it can hold
+// a socket wherever the preferences are), else in the private folder; a second start finds it
+// either way, and the next copy clears away what a killed one left there.
+TEST_F(InstanceLock, SecondStartsAreHeardInThePrivateRuntimeFolder) {
+  const fs::path runtime = scratch / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms(0700));
+  fs::create_directory(scratch / "open");
+  fs::permissions(scratch / "open", fs::perms(0755));
+  fs::create_directory_symlink(runtime, scratch / "link");
+  const struct {
+    std::string xdg;
+    bool inRuntime;
+  } cases[] = {
+      {runtime.string(), true},
+      {(scratch / "open").string(), false},
+      {(scratch / "link").string(), false},
+      {"runtime", false},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    const fs::path folder = scratch / ("folder" + std::to_string(n++));
+    fs::create_directory(folder);
+    setenv("XDG_RUNTIME_DIR", c.xdg.c_str(), 1);
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    const fs::path inRuntime = runtime / ("tovra-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+    if (c.inRuntime) std::ofstream(inRuntime) << "what a killed copy left";
+    rt::InstanceLock lock(folder);
+    ASSERT_EQ(lock.state(), State::kHeld) << c.xdg;
+    rt::InstanceListener listener(folder);
+    ASSERT_GE(listener.Descriptor(), 0) << c.xdg;
+    EXPECT_EQ(fs::is_socket(inRuntime), c.inRuntime) << c.xdg;
+    EXPECT_EQ(fs::is_socket(folder / ".tovra-instance" / "socket"), !c.inRuntime) << c.xdg;
+    EXPECT_TRUE(rt::AskRunningCopyToComeForward(folder)) << c.xdg;
+    EXPECT_TRUE(listener.TakeRequests()) << c.xdg;
+  }
+  EXPECT_TRUE(fs::is_empty(runtime)) << "the socket goes with its copy";
+  // A copy started without the runtime folder in its environment is found by a start with it.
+  unsetenv("XDG_RUNTIME_DIR");
+  rt::InstanceListener inPrivateFolder(lockedFolder);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_TRUE(rt::AskRunningCopyToComeForward(lockedFolder));
+  EXPECT_TRUE(inPrivateFolder.TakeRequests());
 }
 
 // A flood of starts is taken a few per call, so that the loop which takes them turns in between
