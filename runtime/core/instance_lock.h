@@ -9,11 +9,11 @@
 namespace rt {
 
 // Opens the private folder, inside `folder`, where the copy that runs on `folder` keeps its lock
-// and hears second starts; -1 when there is none to be had. Only the user who owns `folder` (and
-// root, for a start with sudo) may open it: the private folder is that user's, 0700 where the file
-// system keeps permission bits, and made when missing if `create`; `owner` becomes that user. A folder of another user, or a private
-// folder that is not that user's own, gives -1, so that nobody else can take the lock or reach
-// the copy.
+// (and hears second starts when there is no runtime folder); -1 when there is none to be had. Only
+// the user who owns `folder` (and root, for a start with sudo) may open it: the private folder is
+// that user's, 0700 where the file system keeps permission bits, and made when missing if
+// `create`; `owner` becomes that user. A folder of another user, or a private folder that is not
+// that user's own, gives -1, so that nobody else can take the lock or reach the copy.
 int OpenInstanceFolder(const std::filesystem::path &folder, bool create, uid_t &owner);
 
 // Where the copy running on a folder hears second starts: a socket named for the folder in the

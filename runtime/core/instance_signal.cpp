@@ -87,7 +87,8 @@ InstanceListener::InstanceListener(const std::filesystem::path &folder) {
   epoll_event in{};
   in.events = EPOLLIN;
   in.data.fd = listener_;
-  if (poller_ < 0 || ::listen(listener_, kQueueLength) != 0 || ::epoll_ctl(poller_, EPOLL_CTL_ADD, listener_, &in) != 0) {
+  if (poller_ < 0 || ::listen(listener_, kQueueLength) != 0 ||
+      ::epoll_ctl(poller_, EPOLL_CTL_ADD, listener_, &in) != 0) {
     if (poller_ >= 0) ::close(poller_);
     if (bound) ::unlinkat(at, name, 0);
     if (listener_ >= 0) ::close(listener_);

@@ -169,7 +169,8 @@ else
   third_pid=$!
   answers_hot_key "$third_pid" ||
     fail "Tovra run by nobody does not answer F3 (it said \"$(cat "$out/users.log")\")"
-  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" timeout 10 "$tovra" >"$out/sudo.out" 2>"$out/sudo.err"
+  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" timeout 10 "$tovra" \
+    >"$out/sudo.out" 2>"$out/sudo.err"
   status=$?
   [ "$status" = 0 ] && grep -qx "Tovra is already running." "$out/sudo.err" ||
     fail "the start with sudo ended with status $status and said \"$(cat "$out/sudo.err")\""

@@ -365,7 +365,8 @@ TEST_F(InstanceLock, AnotherUserCanNeitherHoldTheLockNorReachTheCopy) {
     ReceiveFrom(in);  // the owner's copy runs
     const char request = 'F';
     int s = ConnectTo(ListenerAddress(lockedFolder));
-    const bool reached = rt::AskRunningCopyToComeForward(lockedFolder) || (s >= 0 && send(s, &request, 1, MSG_NOSIGNAL) == 1);
+    const bool reached =
+        rt::AskRunningCopyToComeForward(lockedFolder) || (s >= 0 && send(s, &request, 1, MSG_NOSIGNAL) == 1);
     (void)!write(out, reached ? "r" : "-", 1);
     ReceiveFrom(in);
     return 0;
