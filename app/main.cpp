@@ -21,7 +21,10 @@ int main(int argc, char **argv) {
   // Before the display is opened: a second start touches nothing of the first.
   auto lock = tovra::LockPreferencesFolder();
   if (lock->state() == rt::InstanceLock::State::kHeldElsewhere) {
-    tovra::BringUpRunningCopy();
+    if (!tovra::BringUpRunningCopy()) {
+      std::fprintf(stderr, "Tovra is already running, but it could not be asked to show its search window.\n");
+      return 1;
+    }
     std::fprintf(stderr, "Tovra is already running.\n");
     return 0;
   }

@@ -14,8 +14,8 @@ std::filesystem::path PreferencesFolder() {
 
 }  // namespace
 
-// The folder itself, not a file in it: a lock file can be removed as stale while its copy runs,
-// or belong to another user who started Tovra with sudo, and either let a second copy in.
+// Kept in a private folder of the preferences folder, so that every start on the folder meets it
+// whatever its environment, and no other user can take it.
 std::unique_ptr<rt::InstanceLock> LockPreferencesFolder() {
   return std::make_unique<rt::InstanceLock>(PreferencesFolder());
 }
@@ -32,6 +32,6 @@ void AnswerSecondStarts(rt::Backend &backend, rt::InstanceListener &listener) {
   });
 }
 
-void BringUpRunningCopy() { rt::AskRunningCopyToComeForward(PreferencesFolder()); }
+bool BringUpRunningCopy() { return rt::AskRunningCopyToComeForward(PreferencesFolder()); }
 
 }  // namespace tovra

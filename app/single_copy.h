@@ -12,7 +12,8 @@
 namespace tovra {
 
 // The lock on this user's preferences folder, held until the process ends. Its state is
-// kHeldElsewhere when a copy of Tovra on that folder runs already, whoever started it.
+// kHeldElsewhere when a copy of Tovra on that folder runs already, started by its user or, with
+// sudo, by root.
 std::unique_ptr<rt::InstanceLock> LockPreferencesFolder();
 
 // Where the copy that holds the lock hears of second starts.
@@ -21,8 +22,8 @@ std::unique_ptr<rt::InstanceListener> ListenForSecondStarts();
 // stops watching the listener.
 void AnswerSecondStarts(rt::Backend &backend, rt::InstanceListener &listener);
 
-// A second start: the copy of this user that runs on the folder brings up its search window. Never
-// waits on it; a copy of another user is not told.
-void BringUpRunningCopy();
+// A second start: the copy that runs on the folder brings up its search window. Never waits on it;
+// false when the request could not be handed to it.
+bool BringUpRunningCopy();
 
 }  // namespace tovra

@@ -18,7 +18,8 @@ class Preferences {
   std::vector<rt::String> macroBody;
 
   void LoadPreferences();
-  // False when the file could not be written; the old file is then left as it was.
+  // False when the file could not be written, or when the load found a file it could not read;
+  // the old file is then left as it was.
   bool SavePreferences();
   void DefineMacro(const rt::String &name, const rt::String &body);
   rt::String LookupMacro(const rt::String &name) const;
@@ -35,6 +36,12 @@ class Preferences {
  private:
   // Index of the first name equal to `name`, or -1.
   long FindMacro(const rt::String &name) const;
+  // Says that the file could not be read and goes on with the built-in searches.
+  void KeepUnreadFile(const rt::String &modifier, const rt::String &key);
+
+  // The load found a file it could not read: whatever the user stored there is still in it, and
+  // no save of this store may write over it. Copies do not carry it; the store that loaded does.
+  bool fileUnread_ = false;
 };
 
 }  // namespace tovra

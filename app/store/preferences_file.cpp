@@ -1,6 +1,7 @@
 #include "app/store/preferences_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/store/preferences.h"
 #include "app/store/preferences_ft.h"
@@ -18,41 +19,71 @@ void Preferences::LoadPreferences() {
   if (file) file->RemoveInterruptedSaves();
   auto stream = file ? file->OpenAsBinaryFile(false) : nullptr;
   if (!stream) {
-    AddDefaultSearches();
+    // Only a file that is not there is missing; one on a network or disk that failed, or that the
+    // user may not read, still holds the user's searches.
+    if (file && file->LastErrorCode() != ENOENT) {
+      KeepUnreadFile(hotkeyModifier, hotkey);
+    } else {
+      AddDefaultSearches();
+    }
     return;
   }
-  if (stream->ReadLong() != kPreferencesFormatVersion) {
+  const rt::String callersModifier = hotkeyModifier;
+  const rt::String callersKey = hotkey;
+  int32_t version = stream->ReadLong();
+  if (stream->LastErrorCode() != 0) {
+    KeepUnreadFile(callersModifier, callersKey);
+    return;
+  }
+  if (version != kPreferencesFormatVersion) {
     rt::MsgBox("The Tovra preferences have been corrupted");
     stream->Close();
     return;
   }
   // A short file keeps every field read in full and stops at its end: nothing half-read is
-  // taken in.
+  // taken in. A read that fails takes nothing in.
   rt::String modifier = stream->ReadPString();
-  if (stream->ReadPastEnd()) return;
-  hotkeyModifier = modifier;
-  rt::String key = stream->ReadPString();
-  if (stream->ReadPastEnd()) return;
-  hotkey = key;
-  uint16_t count = stream->ReadUInt16();
-  if (stream->ReadPastEnd()) return;
-  macroName.clear();
-  macroBody.clear();
-  macroName.reserve(count);
-  macroBody.reserve(count);
-  for (uint16_t i = 0; i < count; ++i) {
+  bool whole = !stream->ReadPastEnd();
+  rt::String key = whole ? stream->ReadPString() : rt::String();
+  bool keyWhole = whole && !stream->ReadPastEnd();
+  uint16_t count = keyWhole ? stream->ReadUInt16() : 0;
+  bool countWhole = keyWhole && !stream->ReadPastEnd();
+  std::vector<rt::String> names, bodies;
+  names.reserve(count);
+  bodies.reserve(count);
+  for (uint16_t i = 0; countWhole && i < count; ++i) {
     rt::YieldPoint();
     rt::String name = stream->ReadPString();
     uint16_t bodyLength = stream->ReadUInt16();
     rt::String body = stream->Read(bodyLength);
     if (stream->ReadPastEnd()) break;
-    macroName.push_back(std::move(name));
-    macroBody.push_back(std::move(body));
+    names.push_back(std::move(name));
+    bodies.push_back(std::move(body));
+  }
+  if (stream->LastErrorCode() != 0) {
+    KeepUnreadFile(callersModifier, callersKey);
+    return;
   }
   stream->Close();
+  if (whole) hotkeyModifier = modifier;
+  if (keyWhole) hotkey = key;
+  if (!countWhole) return;
+  macroName = std::move(names);
+  macroBody = std::move(bodies);
+}
+
+void Preferences::KeepUnreadFile(const rt::String &modifier, const rt::String &key) {
+  fileUnread_ = true;
+  hotkeyModifier = modifier;
+  hotkey = key;
+  macroName.clear();
+  macroBody.clear();
+  AddDefaultSearches();
+  rt::MsgBox("The Tovra preferences could not be read");
 }
 
 bool Preferences::SavePreferences() {
+  if (fileUnread_) return false;
   auto folder = rt::SpecialFolder::Preferences();
   if (!folder) return false;
   auto file = folder->Child(kPreferencesFileName);

@@ -173,6 +173,7 @@ int OpenLookedAtFile(const fs::path &path, int flags, struct stat &info) {
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != info.st_dev ||
       opened.st_ino != info.st_ino) {
     ::close(fd);
+    errno = ESTALE;  // what was looked at is no longer there
     return -1;
   }
   info = opened;

@@ -9,8 +9,9 @@
 namespace rt {
 
 // Opens the regular file that `info` was read from, at `path`, with `flags` added to a read-only
-// open that never waits (on a FIFO or a device put there meanwhile); -1 when what is there now is
-// not that file. `info` becomes what the open file says.
+// open that never waits (on a FIFO or a device put there meanwhile); -1 with errno set when it
+// cannot be opened, ESTALE when what is there now is not that file. `info` becomes what the open
+// file says.
 int OpenLookedAtFile(const std::filesystem::path &path, int flags, struct stat &info);
 
 // Writes `bytes` to a temporary file beside the file `path` names (the file at the end of its

@@ -21,11 +21,21 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 
 // Opens a regular file for reading, and nothing else: a FIFO, socket or device there is never
-// opened in a way that can wait, and gives -1 like a file that cannot be read.
-int OpenRegularFile(const fs::path &path, struct stat &info) {
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+// opened in a way that can wait, and gives -1 like a missing file. `error` says why there is none.
+int OpenRegularFile(const fs::path &path, struct stat &info, int &error) {
+  error = 0;
+  if (::stat(path.c_str(), &info) != 0) {
+    error = errno == ENOTDIR ? ENOENT : errno;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = ENOENT;
+    return -1;
+  }
   // The path may change between the look and the open: the open must not wait either.
-  return OpenLookedAtFile(path, 0, info);
+  int fd = OpenLookedAtFile(path, 0, info);
+  if (fd < 0) error = errno == ENOENT || errno == ENOTDIR ? ENOENT : errno;
+  return fd;
 }
 
 // Makes the folder and whichever of its parents are missing, each one its user's alone as the
@@ -40,9 +50,9 @@ void MakePrivateFolders(const fs::path &folder) {
 
 }  // namespace
 
-std::shared_ptr<BinaryStream> BinaryStream::ForReadingFile(const fs::path &path) {
+std::shared_ptr<BinaryStream> BinaryStream::ForReadingFile(const fs::path &path, int &error) {
   struct stat info {};
-  int fd = OpenRegularFile(path, info);
+  int fd = OpenRegularFile(path, info, error);
   if (fd < 0) return nullptr;
   std::shared_ptr<BinaryStream> s(new BinaryStream());
   s->fd_ = fd;
@@ -91,6 +101,11 @@ void BinaryStream::Fill(size_t count) {
     ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {  // the end, or a failure: what is at hand is all there is
+      if (n < 0) {
+        lastErrorCode_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+      }
       length_ = position_ + end_;
       return;
     }
@@ -178,7 +193,8 @@ std::shared_ptr<FolderItem> FolderItem::Parent() const {
 
 std::optional<std::string> ReadWholeFile(const fs::path &path) {
   struct stat info {};
-  int fd = OpenRegularFile(path, info);
+  int error = 0;
+  int fd = OpenRegularFile(path, info, error);
   if (fd < 0) return std::nullopt;
   // One byte more than the size, so a file that grew meanwhile is noticed and read on.
   std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
@@ -201,7 +217,7 @@ std::optional<std::string> ReadWholeFile(const fs::path &path) {
 
 std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool readWrite) const {
   (void)readWrite;  // every caller reads; writing goes through CreateBinaryFile
-  return BinaryStream::ForReadingFile(path_);
+  return BinaryStream::ForReadingFile(path_, lastErrorCode_);
 }
 
 std::shared_ptr<BinaryStream> FolderItem::CreateBinaryFile(const String &fileTypeName) const {
@@ -218,7 +234,9 @@ namespace SpecialFolder {
 std::shared_ptr<FolderItem> Preferences() {
   fs::path folder;
   const char *xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) {
+  // The base-directory rules call a relative path invalid: it would name another folder from
+  // wherever Tovra was started.
+  if (xdg && *xdg == '/') {
     folder = xdg;
   } else {
     const char *home = std::getenv("HOME");

@@ -19,8 +19,8 @@ namespace rt {
 // interrupted or failed save leaves the old file whole.
 class BinaryStream {
  public:
-  // Nothing when the path is not a regular file that can be read.
-  static std::shared_ptr<BinaryStream> ForReadingFile(const std::filesystem::path &path);
+  // Nothing when the path is not a regular file that can be read; `error` is then why.
+  static std::shared_ptr<BinaryStream> ForReadingFile(const std::filesystem::path &path, int &error);
   static std::shared_ptr<BinaryStream> ForReplacing(std::filesystem::path target);
   ~BinaryStream();
   BinaryStream(const BinaryStream &) = delete;
@@ -56,6 +56,8 @@ class BinaryStream {
   size_t Length() const { return static_cast<size_t>(std::min<uint64_t>(length_, SIZE_MAX)); }
   // True once a read asked for more bytes than were left; such a read yields what was there.
   bool ReadPastEnd() const { return readPastEnd_; }
+  // 0, or the error of the read from the file that failed; the stream then ends where it failed.
+  int LastErrorCode() const { return lastErrorCode_; }
   // Ends the stream. A writing stream puts its file in place; false when that failed.
   bool Close();
 
@@ -95,6 +97,7 @@ class BinaryStream {
   uint64_t length_ = 0;
   StringArena strings_;
   bool readPastEnd_ = false;
+  int lastErrorCode_ = 0;
   bool writing_ = false;
   bool closed_ = false;
   std::filesystem::path target_;
@@ -109,8 +112,12 @@ class FolderItem {
   std::shared_ptr<FolderItem> Child(const String &name) const;
   std::shared_ptr<FolderItem> Parent() const;
   // Nothing when the file is missing, cannot be read or is not a regular file (a FIFO, socket
-  // or device is never opened in a way that can wait).
+  // or device is never opened in a way that can wait); LastErrorCode then says which.
   std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool readWrite = false) const;
+  // 0 when the last open worked. ENOENT when there was no file to open: nothing at the path, a
+  // path through something that is no folder, or what is not a regular file. Otherwise the
+  // error that kept a file that is there from being opened (EACCES, EIO, ESTALE...).
+  int LastErrorCode() const { return lastErrorCode_; }
   // Nothing when the folder cannot take a new file.
   std::shared_ptr<BinaryStream> CreateBinaryFile(const String &fileTypeName) const;
   // Removes what saves of this file left when they were killed before putting it in place.
@@ -118,13 +125,15 @@ class FolderItem {
 
  private:
   std::filesystem::path path_;
+  mutable int lastErrorCode_ = 0;
 };
 
 // The whole regular file, or nothing when it is missing, unreadable or not a regular file.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path &path);
 
 namespace SpecialFolder {
-// $XDG_CONFIG_HOME, or ~/.config when that is unset; made when missing, private to the user.
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; made when missing, private to the
+// user.
 std::shared_ptr<FolderItem> Preferences();
 }  // namespace SpecialFolder
 

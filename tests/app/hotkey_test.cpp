@@ -162,14 +162,14 @@ TEST_F(HotKey, ASecondStartBringsUpTheSearchWindowAsAPressDoesButNeverHidesIt) {
   ASSERT_GE(listener.Descriptor(), 0);
   tovra::AnswerSecondStarts(backend, listener);
   Search()->SetLeft(3);
-  tovra::BringUpRunningCopy();
+  EXPECT_TRUE(tovra::BringUpRunningCopy());
   driver.Settle();
   EXPECT_TRUE(Search()->Visible());
   EXPECT_EQ(Search()->Left(), 345);
   EXPECT_EQ(Search()->Top(), 352);
   EXPECT_EQ(rt::ActiveWindow(), Search().get());
   EXPECT_EQ(backend.applicationToFrontCount, 1);
-  tovra::BringUpRunningCopy();
+  EXPECT_TRUE(tovra::BringUpRunningCopy());
   driver.Settle();
   EXPECT_TRUE(Search()->Visible());
   EXPECT_EQ(backend.applicationToFrontCount, 2);

@@ -6,6 +6,7 @@
 
 #include "app/store/preferences_ft.h"
 #include "app_fixture.h"
+#include "tests/plugin/file_fixtures.h"
 #include "tests/runtime/fifo_watch.h"
 
 namespace {
@@ -174,6 +175,60 @@ TEST_F(PreferencesFile, FifoAtThePathGivesTheBuiltinsWithoutWaiting) {
     if (!throughLink) std::filesystem::rename(PreferencesPath(), fifo);
   }
   EXPECT_FALSE(watch.Stop()) << "the load or the save opened the FIFO";
+}
+
+// A file that is there but cannot be read (its user may not read it; the disk or the network
+// under it fails, at the open or at a read): the load says so once and gives the built-in
+// searches, and no save of that run writes over the file, not even once it can be read again.
+TEST_F(PreferencesFile, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
+  const std::string stored = kEmptyStore.substr(0, 13) + std::string("\x01\x03one\x00\x03" "abc", 10);
+  // What differs from that, "" when nothing; `heal` makes the file readable again before the save.
+  auto loadAndSave = [&](const std::function<void()> &heal) {
+    Preferences p = Loaded();
+    std::string wrong;
+    if (backend.messages != std::vector<std::string>{"The Tovra preferences could not be read"}) {
+      wrong = backend.messages.empty() ? " said nothing" : " said:";
+      for (const std::string &m : backend.messages) wrong += " \"" + m + "\"";
+    }
+    if (p.macroName.size() != 17u || p.hotkey.Bytes() != "f3" || p.hotkeyModifier.Bytes() != "none") {
+      wrong += " loaded other than the built-in searches";
+    }
+    if (!heal) return wrong + (p.SavePreferences() ? " the save counted" : "");
+    heal();
+    if (p.SavePreferences()) wrong += " the save counted";
+    if (ReadPreferencesFile() != stored) wrong += " the file was replaced";
+    return wrong;
+  };
+  // Root reads every file: the run is nobody's, on a folder and file of nobody's.
+  WritePreferencesFile(stored);
+  ::chmod(PreferencesPath().c_str(), 0);
+  std::optional<std::string> forbidden = fake::BytesFromOtherProcess([&]() -> std::optional<std::string> {
+    if (::geteuid() == 0 && (::chown(configDir.c_str(), 65534, 65534) != 0 ||
+                             ::chown(PreferencesPath().c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
+                             ::setuid(65534) != 0)) {
+      return "could not become nobody";
+    }
+    return loadAndSave([&] { ::chmod(PreferencesPath().c_str(), 0600); });
+  });
+  EXPECT_EQ(forbidden.value_or("the run did not finish"), "") << "a file its user may not read";
+  std::filesystem::remove(PreferencesPath());
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system that fails";
+  for (bool atTheOpen : {true, false}) {
+    std::optional<std::string> failed = fake::InOwnMountNamespace([&]() -> std::string {
+      const std::string scratch = configDir.string() + "-layers";
+      auto fill = [&](const std::string &) { WritePreferencesFile(stored); };
+      std::string why = atTheOpen ? fake::MountExt4Image(scratch + "/ext4.img", configDir.string())
+                                  : fake::MountExt4FailingReads(scratch, configDir.string(), fill);
+      if (why.empty() && atTheOpen) {
+        fill(configDir.string());
+        why = fake::ShutDownExt4(configDir.string());
+      }
+      return why.empty() ? loadAndSave(nullptr) : "skip: " + why;
+    });
+    std::filesystem::remove_all(configDir.string() + "-layers");
+    if (failed && failed->starts_with("skip: ")) GTEST_SKIP() << failed->substr(6);
+    EXPECT_EQ(failed.value_or("no mount namespace"), "") << (atTheOpen ? "an open" : "a read") << " that fails";
+  }
 }
 
 // One record, then a hole of zeros: the load reads the record, not the file.

@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app/hotkey_menu.h"
 #include "app/plugin_entries.h"
+#include "app/windows/preferences_window.h"
 #include "app_fixture.h"
 #include "runtime/core/errors.h"
+#include "tests/plugin/file_fixtures.h"
 
 namespace {
 
@@ -36,6 +41,57 @@ TEST_F(StartUp, FileOfAnotherVersionGivesTheMessageAndNoSearches) {
   EXPECT_TRUE(Store().macroName.empty());
   EXPECT_EQ(Store().hotkey.Bytes(), "f3");
   EXPECT_EQ(Store().hotkeyModifier.Bytes(), "none");
+}
+
+// The file is there, but its user may not read it (the run is nobody's when root, who reads every
+// file): one message, the built-in searches, and Done leaves the file alone even once it may be
+// read again.
+TEST_F(StartUp, AFileThatCannotBeReadIsSaidOnceAndDoneLeavesIt) {
+  const std::string stored("\0\0\0\1\0\0\0\0", 8);
+  WritePreferencesFile(stored);
+  ::chmod(PreferencesPath().c_str(), 0);
+  std::optional<std::string> run = fake::BytesFromOtherProcess([&]() -> std::optional<std::string> {
+    if (::geteuid() == 0 && (::chown(configDir.c_str(), 65534, 65534) != 0 ||
+                             ::chown(PreferencesPath().c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
+                             ::setuid(65534) != 0)) {
+      return "could not become nobody";
+    }
+    StartApp();
+    std::string seen = std::to_string(Store().macroName.size()) + " searches;";
+    ::chmod(PreferencesPath().c_str(), 0600);
+    ShowSearchWindow();
+    driver.ChooseMenu("FilePreferences");
+    auto editor = std::dynamic_pointer_cast<tovra::PreferencesWindow>(driver.FindWindow("Tovra! Preferences"));
+    if (!editor) return seen + " no editor";
+    editor->DoneButton->Push();
+    driver.Settle();
+    for (const std::string &m : backend.messages) seen += " " + m + ";";
+    return seen;
+  });
+  EXPECT_EQ(run.value_or("the run did not finish"),
+            "17 searches; The Tovra preferences could not be read; The Tovra preferences could not be saved;");
+  EXPECT_TRUE(ReadPreferencesFile() == stored) << "Done replaced the file";
+}
+
+// The base-directory rules call a relative $XDG_CONFIG_HOME invalid: the store is the one in
+// ~/.config, wherever Tovra was started.
+TEST_F(StartUp, ARelativeXdgConfigHomeIsIgnored) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::create_directories(configDir / "home" / ".config");
+  std::filesystem::create_directory(configDir / "started-here");
+  std::ofstream(configDir / "home" / ".config" / tovra::kPreferencesFileName, std::ios::binary)
+      << std::string("\0\0\0\1\0\2f5\0\0", 10);
+  const char *oldHome = getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", (configDir / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", "config", 1);
+  std::filesystem::current_path(configDir / "started-here");
+  StartApp();
+  std::filesystem::current_path(here);
+  oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+  EXPECT_EQ(Store().hotkey.Bytes(), "f5");
+  EXPECT_TRUE(Store().macroName.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(configDir / "started-here"));
 }
 
 TEST_F(StartUp, NewDocumentOpensNothing) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # One running Tovra per preferences folder, with the real executable on a private X server: a
-# second start on the same folder brings up the first's search window, says so on standard error,
-# exits 0 and changes nothing, while the first keeps its hot key, also after "stale" lock files are
-# removed; a start by another user (as with sudo) is refused the same way but does not reach the
-# first, and a start while the first is stopped (SIGSTOP) ends at once all the same. Once the first
-# is killed with SIGKILL, a new start runs. Where no lock can be had at all, Tovra says so and runs.
+# lock another user takes on the folder keeps nobody from running; a second start on the same
+# folder brings up the first's search window, says so on standard error, exits 0 and changes
+# nothing, while the first keeps its hot key, also after "stale" lock files are removed; a start
+# while the first is stopped (SIGSTOP) ends at once all the same; a second start that cannot reach
+# the first says so and exits non-zero. Once the first is killed with SIGKILL, a new start runs. A
+# start with sudo -E on a user's folder is refused the same way and brings up the user's copy.
+# Where no lock can be had at all, Tovra says so and runs.
 #
 #   single_copy_test.sh TOVRA OUT_DIR
 set -uo pipefail
@@ -19,9 +21,12 @@ mkdir -p "$out/config"
 log="$out/single-copy-test.log"
 : >"$log"
 export XDG_CONFIG_HOME="$out/config"
+# The user's runtime folder, private as a login makes it: the running copy listens there.
+mkdir -m 0700 "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime"
 
-first_pid="" third_pid="" XVFB_PID=""
-cleanup() { stop_processes "$first_pid" "$third_pid" "$XVFB_PID"; }
+first_pid="" third_pid="" squatter_pid="" XVFB_PID=""
+cleanup() { stop_processes "$first_pid" "$third_pid" "$squatter_pid" "$XVFB_PID"; }
 trap cleanup EXIT
 
 note() { echo "$*" | tee -a "$log"; }
@@ -57,9 +62,29 @@ answers_hot_key() {
 
 folder_state() { (cd "$XDG_CONFIG_HOME" && find . -printf '%p %s %T@ %m\n' | sort); }
 
+# Runs a program as user nobody in the place of the (background) shell that calls it, so that $!
+# is the program's own process.
+exec_as_nobody() { exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+nobody_can_run() { setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$tovra" -a -r "$1" -a -x "$1"; }
+
+# Another user who may read the folder (as ~/.config often is) locks it first.
+if [ "$(id -u)" != 0 ]; then
+  note "skipped: a lock by another user needs root"
+elif ! nobody_can_run "$XDG_CONFIG_HOME"; then
+  note "skipped: nobody cannot reach $tovra or $XDG_CONFIG_HOME"
+else
+  exec_as_nobody flock --no-fork "$XDG_CONFIG_HOME" sleep 600 &
+  squatter_pid=$!
+  locked_by_another() { ! flock -n "$XDG_CONFIG_HOME" true; }
+  wait_until 3 locked_by_another || fail "nobody did not lock $XDG_CONFIG_HOME"
+fi
+
 "$tovra" >"$out/first.log" 2>&1 &
 first_pid=$!
-answers_hot_key "$first_pid" || fail "the first Tovra does not answer F3"
+answers_hot_key "$first_pid" || fail "the first Tovra does not answer F3 (it said \"$(cat "$out/first.log")\")"
+[ -n "$squatter_pid" ] && pass "a lock another user holds on the preferences folder keeps no Tovra from running"
+stop_processes "$squatter_pid"
+squatter_pid=""
 before=$(folder_state)
 
 # A second start, with any command before it ($@); it must say that Tovra runs and change nothing.
@@ -89,17 +114,6 @@ before=$(folder_state)
 second_start_brings_up_the_first
 pass "removing lock files from the folder lets no second copy in"
 
-if [ "$(id -u)" != 0 ]; then
-  note "skipped: a start as another user needs root"
-elif ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$tovra" -a -r "$XDG_CONFIG_HOME"; then
-  note "skipped: nobody cannot reach $tovra or $XDG_CONFIG_HOME"
-else
-  second_start_is_refused setpriv --reuid=65534 --regid=65534 --clear-groups
-  sleep 0.5
-  search_down "$first_pid" || fail "a second start as another user brought up the first's search window"
-  pass "a second start as another user on the same folder is refused the same way and does not reach the first"
-fi
-
 # A copy that does not answer holds no second start up.
 kill -STOP "$first_pid"
 started=$(date +%s%N)
@@ -115,6 +129,20 @@ pass "a second start while the first is stopped ends in $elapsed ms; the first c
 answers_hot_key "$first_pid" || fail "after the second start the first Tovra no longer answers F3"
 pass "the first Tovra keeps running and answering the hot key"
 
+# The way to the first removed by hand: a second start that cannot reach it must not pass for one
+# that did, nor run.
+[ -S "$(echo "$XDG_RUNTIME_DIR"/tovra-*)" ] || fail "the running copy has no socket in $XDG_RUNTIME_DIR"
+rm "$XDG_RUNTIME_DIR"/tovra-*
+before=$(folder_state)
+timeout 10 "$tovra" >"$out/second.out" 2>"$out/second.err"
+status=$?
+[ "$status" != 0 ] && [ "$status" != 124 ] || fail "a second start that reached nobody ended with status $status"
+grep -q "could not be asked" "$out/second.err" ||
+  fail "a second start that reached nobody said \"$(cat "$out/second.err")\" on standard error"
+[ "$(folder_state)" = "$before" ] || fail "the second start changed the preferences folder"
+answers_hot_key "$first_pid" || fail "the first Tovra no longer answers F3"
+pass "a second start that cannot reach the first says so and exits with status $status"
+
 kill -9 "$first_pid"
 wait "$first_pid" 2>/dev/null
 first_pid=""
@@ -124,6 +152,33 @@ answers_hot_key "$third_pid" || fail "a start after the first was killed does no
 pass "after the running copy is killed with SIGKILL, a new start runs and has the hot key"
 stop_processes "$third_pid"
 third_pid=""
+
+# The user runs Tovra on their folder; the same start with sudo -E (root, the user's environment)
+# is a second start on that folder.
+users_config="$out/nobody-config"
+users_runtime="$out/nobody-runtime"
+mkdir -p "$users_config"
+mkdir -m 0700 "$users_runtime"
+chown 65534:65534 "$users_config" "$users_runtime" 2>/dev/null
+if [ "$(id -u)" != 0 ]; then
+  note "skipped: a start with sudo needs root"
+elif ! nobody_can_run "$users_config"; then
+  note "skipped: nobody cannot reach $tovra or $users_config"
+else
+  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" exec_as_nobody "$tovra" >"$out/users.log" 2>&1 &
+  third_pid=$!
+  answers_hot_key "$third_pid" ||
+    fail "Tovra run by nobody does not answer F3 (it said \"$(cat "$out/users.log")\")"
+  XDG_CONFIG_HOME="$users_config" XDG_RUNTIME_DIR="$users_runtime" timeout 10 "$tovra" \
+    >"$out/sudo.out" 2>"$out/sudo.err"
+  status=$?
+  [ "$status" = 0 ] && grep -qx "Tovra is already running." "$out/sudo.err" ||
+    fail "the start with sudo ended with status $status and said \"$(cat "$out/sudo.err")\""
+  wait_until 3 search_up "$third_pid" || fail "the start with sudo did not bring up the user's search window"
+  pass "a start with sudo -E on a user's folder is refused and brings up the user's copy"
+  stop_processes "$third_pid"
+  third_pid=""
+fi
 
 # A preferences "folder" that is a file: no lock can be had there.
 : >"$out/not-a-folder"

@@ -271,6 +271,46 @@ std::string MountExt4Image(const std::string &image, const std::string &folder) 
   return why.empty() ? MountLoop(image, folder, "ext4") : why;
 }
 
+std::string ShutDownExt4(const std::string &folder) {
+  // ext4's shutdown request (the one xfs_io and f2fs name too), without flushing its journal.
+  constexpr unsigned long kShutDown = _IOR('X', 125, uint32_t);
+  uint32_t withoutFlush = 2;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return Why("cannot open " + folder);
+  }
+  const std::string why = ioctl(fd, kShutDown, &withoutFlush) == 0 ? "" : Why("cannot shut down " + folder);
+  close(fd);
+  return why;
+}
+
+std::string MountExt4FailingReads(const std::string &layers, const std::string &folder,
+                                  const std::function<void(const std::string &folder)> &fill) {
+  const std::string outer = layers + "/outer";
+  std::string why = MountExt4Image(layers + "/outer.img", outer);
+  if (why.empty()) {
+    why = MountExt4Image(outer + "/inner.img", folder);
+  }
+  if (!why.empty()) {
+    return why;
+  }
+  fill(folder);
+  // Every file's bytes go to the image and out of the cache, so reading them reaches the image.
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+      why = Why("cannot drop " + entry.path().string() + " from the cache");
+    }
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  return why.empty() ? ShutDownExt4(outer) : why;
+}
+
 std::string MountBtrfsImage(const std::string &image, const std::string &folder) {
   // The smallest a btrfs of separate data and metadata is made at.
   std::string why = MakeImage(image, 128);

@@ -54,6 +54,14 @@ std::string MountBtrfsImage(const std::string &image, const std::string &folder)
 // which the shifted inode numbers are checked.
 std::string MountXinoOverlay(const std::string &layers, const std::string &folder,
                              const std::function<void(const std::string &lower)> &fillLower);
+// Makes the ext4 mounted at `folder` fail every later open and read with an I/O error, as a disk
+// that has gone away; "" or why not.
+std::string ShutDownExt4(const std::string &folder);
+// An ext4 at `folder` whose files open but whose bytes fail to read with an I/O error: its image
+// lies on a second ext4 below `layers` that is shut down once `fill` has written the files (given
+// the folder) and their bytes have left the cache; "" or why not.
+std::string MountExt4FailingReads(const std::string &layers, const std::string &folder,
+                                  const std::function<void(const std::string &folder)> &fill);
 // Subvolumes and snapshots on a mounted btrfs, by its own tool; "" or why not.
 std::string MakeBtrfsSubvolume(const std::string &path);
 std::string MakeBtrfsSnapshot(const std::string &from, const std::string &to);

@@ -206,6 +206,55 @@ TEST_F(FilesTest, MissingFileOrFolderGivesNothing) {
   EXPECT_FALSE(folder.Child("../escape"));
 }
 
+// Only a file that is not there is not found: one that is there but cannot be read says why, so
+// that it is never taken for a missing one and written over.
+TEST_F(FilesTest, AFileThatCannotBeReadIsNotTakenForAMissingOne) {
+  std::ofstream(dir_ / "plain") << "x";
+  for (const fs::path &missing : {dir_ / "none", dir_ / "plain" / "below"}) {
+    rt::FolderItem item(missing);
+    EXPECT_FALSE(item.OpenAsBinaryFile());
+    EXPECT_EQ(item.LastErrorCode(), ENOENT) << missing;
+  }
+  // Root reads every file: the look at one its user may not read is taken as nobody.
+  const fs::path locked = dir_ / "locked";
+  std::ofstream(locked) << "x";
+  ::chmod(locked.c_str(), 0);
+  ::chmod(dir_.c_str(), 0755);
+  const int error = fake::InOtherProcess([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 1;
+    rt::FolderItem item(locked);
+    return item.OpenAsBinaryFile() ? 2 : item.LastErrorCode();
+  });
+  EXPECT_EQ(error, EACCES);
+}
+
+// A file system that fails (a disk or a network gone): neither the open nor a read of a file
+// already open passes for a missing file or for the end of the file.
+TEST_F(FilesTest, AnIoErrorIsNeitherAMissingFileNorTheEndOfOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system to shut down";
+  std::optional<std::string> failed = fake::InOwnMountNamespace([&]() -> std::string {
+    const std::string mounted = (dir_ / "ext4").string();
+    if (std::string why = fake::MountExt4Image((dir_ / "ext4.img").string(), mounted); !why.empty()) {
+      return "skip: " + why;
+    }
+    std::ofstream(mounted + "/p", std::ios::binary) << std::string("\0\0\0\1 and more", 13);
+    rt::FolderItem item(mounted + "/p");
+    auto opened = item.OpenAsBinaryFile();
+    if (!opened) return "the file did not open";
+    if (std::string why = fake::ShutDownExt4(mounted); !why.empty()) return "skip: " + why;
+    std::string wrong;
+    opened->ReadLong();
+    if (opened->LastErrorCode() != EIO) wrong += " the read gave " + std::to_string(opened->LastErrorCode());
+    if (item.OpenAsBinaryFile() || item.LastErrorCode() != EIO) {
+      wrong += " the open gave " + std::to_string(item.LastErrorCode());
+    }
+    return wrong;
+  });
+  if (!failed) GTEST_SKIP() << "no mount namespace";
+  if (failed->starts_with("skip: ")) GTEST_SKIP() << failed->substr(6);
+  EXPECT_EQ(*failed, "");
+}
+
 TEST_F(FilesTest, ReplacementLandsOnlyOnClose) {
   std::ofstream(dir_ / "p", std::ios::binary) << "old";
   auto file = rt::FolderItem(dir_).Child("p");
@@ -416,8 +465,7 @@ TEST_F(FilesTest, ASaveKeepsTheAclAndExtendedAttributes) {
   }
 }
 
-// The desktop's base-directory rules ask for a configuration folder only its user may read: one
-// that another user could read would also let them take its lock.
+// The desktop's base-directory rules ask for a configuration folder only its user may read.
 TEST_F(FilesTest, APreferencesFolderTovraMakesIsPrivate) {
   UmaskFor mask(022);
   fs::create_directories(dir_ / "home");
@@ -442,20 +490,30 @@ TEST_F(FilesTest, APreferencesFolderTovraMakesIsPrivate) {
   }
 }
 
+// An absolute $XDG_CONFIG_HOME names the folder; the desktop's base-directory rules call a relative
+// one invalid, and it is ignored like an empty one, not taken from the current folder.
 TEST_F(FilesTest, PreferencesFolderFollowsXdgConfigHome) {
-  const char *old = getenv("XDG_CONFIG_HOME");
-  std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", (dir_ / "cfg").c_str(), 1);
-  auto folder = rt::SpecialFolder::Preferences();
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->Path(), dir_ / "cfg");
-  EXPECT_TRUE(fs::is_directory(dir_ / "cfg"));
-  unsetenv("XDG_CONFIG_HOME");
-  std::string home = getenv("HOME") ? getenv("HOME") : "";
-  setenv("HOME", dir_.c_str(), 1);
-  EXPECT_EQ(rt::SpecialFolder::Preferences()->Path(), dir_ / ".config");
-  setenv("HOME", home.c_str(), 1);
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EnvironmentFor home("HOME", dir_.c_str());
+  const fs::path here = fs::current_path();
+  fs::create_directory(dir_ / "elsewhere");
+  fs::current_path(dir_ / "elsewhere");
+  const std::string absolute = (dir_ / "cfg").string();
+  const struct {
+    const char *xdg;
+    fs::path folder;
+  } cases[] = {
+      {absolute.c_str(), dir_ / "cfg"}, {nullptr, dir_ / ".config"}, {"", dir_ / ".config"},
+      {"cfg", dir_ / ".config"},        {"./cfg", dir_ / ".config"},
+  };
+  for (const auto &c : cases) {
+    EnvironmentFor config("XDG_CONFIG_HOME", c.xdg);
+    auto folder = rt::SpecialFolder::Preferences();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Path(), c.folder) << (c.xdg ? c.xdg : "unset");
+    EXPECT_TRUE(fs::is_directory(c.folder));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere")) << "a relative value made a folder where Tovra started";
+  fs::current_path(here);
 }
 
 }  // namespace
