@@ -140,9 +140,10 @@ typedef struct PluginClassRecord {
 //   mounts without a mark write it), or whose folder has no stamp of its own, names nothing where
 //   two folders on the chain's way match it. The platform library writes a stamped chain wherever
 //   the mount has a mark (and a plain one where it has none), so in a folder other than the
-//   mount's root the name can have up to 57 bytes (61 without a mark). A spec of such a folder without a chain (a longer name,
-//   as earlier versions wrote) holds the folder's number alone, which cannot tell the folder from
-//   one that took the number later or repeats it: it names nothing. Where no chain fits (a longer
+//   mount's root the name can have up to 57 bytes (61 without a mark). A spec of such a folder
+//   without a chain (a longer name, as earlier versions wrote) holds the folder's number alone,
+//   which cannot tell the folder from one that took the number later or repeats it: it names
+//   nothing. Where no chain fits (a longer
 //   name, or a folder deeper than 255 levels) no spec is made (bdNamErr); a folder whose number's
 //   low 32 bits are 1 or 2 thus never reads as the mount or its root folder.
 //   The named file need not exist. An FSSpec keeps only the low 32 bits of its mount's mark (in
