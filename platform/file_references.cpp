@@ -291,8 +291,8 @@ OSErr PathOfSpec(const FSSpec &spec, std::string &path) {
       return spec.parID == FSSPEC_PARID_VOLUME ? nsvErr : fnfErr;
     }
   }
-  SearchBudget budget;
   if (levels == 0 && spec.parID == FSSPEC_PARID_VOLUME) {
+    SearchBudget budget;
     const FolderChain toRoot{mountID, 0, 0, {}};
     const std::optional<std::string> volume =
         FollowChain(toRoot, [](int) { return std::optional<std::string>(""); }, budget);
@@ -321,6 +321,8 @@ OSErr PathOfSpec(const FSSpec &spec, std::string &path) {
     folder = KnownFolder(mountID, folderID, folded);
   }
   if (!folder) {
+    // Only a search is timed: the clock of the thread costs as much as a look at a file.
+    SearchBudget budget;
     const std::optional<uint64_t> mark = MountMark(mountID);
     const std::optional<FolderChain> chain =
         inRootFolder ? FolderChain{mountID, 0, 0, {}}
