@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <iterator>
-#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -32,8 +32,8 @@ namespace {
 // a mount: ext2 to ext4, xfs, btrfs, tmpfs and overlays over them. Any other file system may give
 // the same numbers and handles to other items at its next mount (FUSE starts its node IDs again,
 // squashfs numbers by layout, FAT by position), so its mark names the mount instance.
-bool KeepsIdentitiesAcrossMounts(long type) {
-  constexpr long kKept[] = {0xEF53, 0x58465342, 0x9123683E, 0x01021994, 0x794C7630};
+bool KeepsIdentitiesAcrossMounts(uint32_t type) {
+  constexpr uint32_t kKept[] = {0xEF53, 0x58465342, 0x9123683E, 0x01021994, 0x794C7630};
   return std::find(std::begin(kKept), std::end(kKept), type) != std::end(kKept);
 }
 
@@ -153,7 +153,7 @@ std::optional<uint64_t> MarkOf(const Mount &mount, const std::string &bootID, ui
       const uint32_t nanoseconds = born.stx_btime.tv_nsec;
       hash = Fnv1a(Fnv1a(hash, &seconds, sizeof seconds), &nanoseconds, sizeof nanoseconds);
     }
-    if (!KeepsIdentitiesAcrossMounts(static_cast<long>(volume.f_type))) {
+    if (!KeepsIdentitiesAcrossMounts(static_cast<uint32_t>(volume.f_type))) {
       struct statx instance {};
       // An emulator may pass the mask on without the ID: 0 is no ID.
       const bool unique = !bootID.empty() &&
