@@ -120,27 +120,34 @@ typedef struct PluginClassRecord {
 // Str63: a length byte L (at most 63) and the item's name. parID names the item's folder:
 //   1 (FSSPEC_PARID_VOLUME)      the FSSpec names the mount itself; name is its last path element;
 //   2 (FSSPEC_PARID_ROOT_FOLDER) the item is in the mount's root folder;
+//     for both, name[1 + L] is 0 and name[2 + L] FSSPEC_CHAIN_STAMPED where the mount has a mark
+//     (below, at FSRef), and name[3 + L] to name[6 + L] hold its low 32 bits: such a spec names
+//     nothing on another mount instance. The platform library writes the mark wherever the mount
+//     has one, so the name can have up to 57 bytes; a spec without it (earlier versions) is read
+//     as before;
 //   otherwise                    the low 32 bits of the folder's inode, and the folder is found
 //                                through the chain held in the name field after the name:
 //     name[1 + L]  levels: folders between the mount's root folder and the item, the item's
 //                  folder included (1 to 255; 0 when there is no chain);
 //     name[2 + L]  bits per chain entry (0 to 64; 0 when the field ends before this byte), plus
 //                  FSSPEC_CHAIN_STAMPED when the chain starts with the folder's stamp;
-//     stamped:     name[3 + L] to name[6 + L]: the low 32 bits of the folder's folded stamp, and
+//     stamped:     name[3 + L] to name[6 + L]: the low 32 bits of the folder's folded stamp (the
+//                  mount's mark folded with a stamp of 0 where the folder has none), and
 //                  name[7 + L] to name[63]: the chain bytes;
 //     otherwise:   name[3 + L] to name[63]: the chain bytes.
 //   A spec with a chain (levels from 1) is read by its chain, whatever parID is; the folder at
 //   its end must also match parID and the stamp. One without a stamp (as earlier versions and
-//   file systems without stamps write it) names nothing where two folders on the chain's way
-//   match it. The platform library writes a stamped chain wherever the folder has a stamp (and a
-//   plain one where it has none), so in a folder other than the mount's root the name can have
-//   up to 57 bytes (61 without a stamp). A spec of such a folder without a chain (a longer name,
-//   as earlier versions wrote) holds the folder's number alone, which cannot tell the folder from
-//   one that took the number later or repeats it: it names nothing. Where no chain fits (a longer
+//   mounts without a mark write it), or whose folder has no stamp of its own, names nothing where
+//   two folders on the chain's way match it. The platform library writes a stamped chain wherever
+//   the mount has a mark (and a plain one where it has none), so in a folder other than the
+//   mount's root the name can have up to 57 bytes (61 without a mark). A spec of such a folder
+//   without a chain (a longer name, as earlier versions wrote) holds the folder's number alone,
+//   which cannot tell the folder from one that took the number later or repeats it: it names
+//   nothing. Where no chain fits (a longer
 //   name, or a folder deeper than 255 levels) no spec is made (bdNamErr); a folder whose number's
 //   low 32 bits are 1 or 2 thus never reads as the mount or its root folder.
-//   The named file need not exist. An FSSpec has no mount mark of its own beyond the stamp's fold;
-//   a covered mount names nothing here either.
+//   The named file need not exist. An FSSpec keeps only the low 32 bits of its mount's mark (in
+//   the stamp's fold, or after the name); a covered mount names nothing here either.
 //
 // FSRef: the FSRefContents record below.
 #pragma pack(push, 2)
@@ -173,9 +180,22 @@ typedef struct FSRef {
 //
 // Mount mark. Mount IDs and device numbers are used again once a file system is unmounted, so a
 // record names its mount's instance too: with FSREF_KIND_MOUNT_MARKED in `kind`, chain bytes 43
-// to 50 hold a nonzero 64-bit mark of the file system the mount showed when the record was made
-// (FNV-1a 64 over the mount root's statfs f_fsid, then, where statx reports it, its STATX_BTIME
-// birth time as int64 seconds and uint32 nanoseconds). With FSREF_KIND_ITEM_STAMPED as well, those
+// to 50 hold a nonzero 64-bit mark of the file system the mount showed when the record was made:
+// FNV-1a 64 over the mount root's statfs f_fsid, then, where statx reports it, its STATX_BTIME
+// birth time as int64 seconds and uint32 nanoseconds. That is all on file systems that keep a
+// volume identity and never give an item's handle to another item, so that their records hold
+// across mounts and media: ext2 to ext4, xfs, btrfs, tmpfs and overlays (f_type 0xEF53,
+// 0x58465342, 0x9123683E, 0x01021994, 0x794C7630). Any other file system may give the same
+// numbers and handles to other items at its next mount (FUSE starts its node IDs again, squashfs
+// numbers by layout), so its mark goes on over the mount's instance: the kernel's unique 64-bit
+// mount ID (statx STATX_MNT_ID_UNIQUE, Linux 6.8) as uint64, then the text of
+// /proc/sys/kernel/random/boot_id as read (mount IDs start again at each boot). Such records name
+// nothing once their mount is gone, as classic FSRefs held only while their volume was mounted.
+// Where the kernel gives no unique mount ID (before 6.8, or under an emulator that passes 0) or
+// the boot ID cannot be read, the mark goes on over a random 64-bit number drawn by the reading
+// process each time its mount table changes: such a record holds only in the process that made
+// it, until a mount of that process changes, and names nothing elsewhere. With
+// FSREF_KIND_ITEM_STAMPED as well, those
 // bytes hold the mark folded with the item's stamp (above), and the item found must have both. A
 // marked record whose mount now has another mark, or is covered, names nothing. The platform
 // library writes marked records where the mount has a mark, stamped where the item has a stamp;

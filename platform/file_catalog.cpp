@@ -139,8 +139,9 @@ class Catalog {
   std::unordered_multimap<uint64_t, Items::iterator> folders_;
 };
 
+// Never destroyed: a host's other threads may still be in here while its exit runs.
 Catalog &TheCatalog() {
-  static Catalog catalog;
+  static Catalog &catalog = *new Catalog;
   return catalog;
 }
 

@@ -77,8 +77,26 @@ void RememberFound(uint32_t mountID, const std::string &path) {
 // Whether the entry `name` of the folder open as `folder` ("" for the folder) has the stamp
 // whose fold with the mount's mark is `folded`, in the bits of `mask`.
 bool HasFoldedStamp(int folder, const char *name, uint64_t mark, uint64_t folded, uint64_t mask = ~uint64_t{0}) {
-  const ItemStamp stamp = StampOf(folder, name);
-  return stamp.value != 0 && (FoldedStamp(mark, stamp.value) & mask) == (folded & mask);
+  return (FoldedStamp(mark, StampOf(folder, name).value) & mask) == (folded & mask);
+}
+
+// The mount itself and its root folder are told by the mount alone: where it has a mark, the low
+// 32 bits of it follow the name, in place of a chain of no levels.
+OSErr PutMountMark(uint64_t mark, FSSpec &spec) {
+  if (mark == 0) {
+    return noErr;
+  }
+  const size_t nameLength = spec.name[0];
+  if (kSpecNameBytes - nameLength < kSpecChainHead + kSpecStampBytes) {
+    spec = FSSpec{};
+    return bdNamErr;
+  }
+  unsigned char *after = spec.name + 1 + nameLength;
+  after[0] = 0;
+  after[1] = FSSPEC_CHAIN_STAMPED;
+  const auto low = static_cast<uint32_t>(mark);
+  std::memcpy(after + kSpecChainHead, &low, sizeof low);
+  return noErr;
 }
 
 }  // namespace
@@ -220,18 +238,15 @@ OSErr SpecFor(const FileLocation &folder, const std::string &name, bool isVolume
   spec.vRefNum = static_cast<int16_t>(-static_cast<int32_t>(folder.mountID));
   spec.name[0] = static_cast<unsigned char>(name.size());
   std::memcpy(spec.name + 1, name.data(), name.size());
-  if (isVolume) {
-    spec.parID = FSSPEC_PARID_VOLUME;
-    return noErr;
-  }
-  if (folder.isMountRoot) {
-    spec.parID = FSSPEC_PARID_ROOT_FOLDER;
-    return noErr;
+  if (isVolume || folder.isMountRoot) {
+    spec.parID = isVolume ? FSSPEC_PARID_VOLUME : FSSPEC_PARID_ROOT_FOLDER;
+    return PutMountMark(folder.mark, spec);
   }
   spec.parID = static_cast<int32_t>(static_cast<uint32_t>(folder.inode));
   std::vector<uint64_t> chain = folder.folders;
   chain.push_back(folder.inode);
-  const bool stamped = folder.mark != 0 && folder.stamp.value != 0;
+  // The stamp is folded with the mount's mark, so a folder without a stamp still has its mount's.
+  const bool stamped = folder.mark != 0;
   const size_t head = kSpecChainHead + (stamped ? kSpecStampBytes : 0);
   const size_t room = kSpecNameBytes - name.size();
   // Without a chain the FSSpec would hold its folder's number alone, which does not tell the folder
@@ -265,8 +280,19 @@ OSErr PathOfSpec(const FSSpec &spec, std::string &path) {
   const size_t room = kSpecNameBytes - nameLength;
   const size_t levels = room >= 1 ? after[0] : 0;
   const unsigned width = room >= 2 ? after[1] : 0;
-  SearchBudget budget;
+  const bool stamped = (width & FSSPEC_CHAIN_STAMPED) != 0;
+  const size_t head = kSpecChainHead + (stamped ? kSpecStampBytes : 0);
+  // The mount itself, or its root folder, of a mount instance that is gone names nothing.
+  if (levels == 0 && stamped && room >= head) {
+    uint32_t wanted = 0;
+    std::memcpy(&wanted, after + kSpecChainHead, sizeof wanted);
+    const std::optional<uint64_t> mark = MountMark(mountID);
+    if (!mark || static_cast<uint32_t>(*mark) != wanted) {
+      return spec.parID == FSSPEC_PARID_VOLUME ? nsvErr : fnfErr;
+    }
+  }
   if (levels == 0 && spec.parID == FSSPEC_PARID_VOLUME) {
+    SearchBudget budget;
     const FolderChain toRoot{mountID, 0, 0, {}};
     const std::optional<std::string> volume =
         FollowChain(toRoot, [](int) { return std::optional<std::string>(""); }, budget);
@@ -281,8 +307,6 @@ OSErr PathOfSpec(const FSSpec &spec, std::string &path) {
   }
   const auto folderID = static_cast<uint32_t>(spec.parID);
   const bool inRootFolder = levels == 0 && spec.parID == FSSPEC_PARID_ROOT_FOLDER;
-  const bool stamped = (width & FSSPEC_CHAIN_STAMPED) != 0;
-  const size_t head = kSpecChainHead + (stamped ? kSpecStampBytes : 0);
   if (levels != 0 && room < head) {
     return fnfErr;
   }
@@ -292,29 +316,32 @@ OSErr PathOfSpec(const FSSpec &spec, std::string &path) {
   }
   uint32_t folded = 0;
   std::optional<std::string> folder;
-  if (stamped) {
+  if (stamped && !inRootFolder) {
     std::memcpy(&folded, after + kSpecChainHead, sizeof folded);
     folder = KnownFolder(mountID, folderID, folded);
   }
   if (!folder) {
+    // Only a search is timed: the clock of the thread costs as much as a look at a file.
+    SearchBudget budget;
     const std::optional<uint64_t> mark = MountMark(mountID);
     const std::optional<FolderChain> chain =
         inRootFolder ? FolderChain{mountID, 0, 0, {}}
                      : UnpackChain(mountID, after + head, room - head, levels, width & ~FSSPEC_CHAIN_STAMPED);
+    const ItemInFolder matches = [&](int candidate) -> std::optional<std::string> {
+      struct stat info {};
+      const bool same = inRootFolder ||
+                        (fstat(candidate, &info) == 0 && static_cast<uint32_t>(info.st_ino) == folderID &&
+                         (!stamped || HasFoldedStamp(candidate, "", *mark, folded, 0xFFFFFFFFu)));
+      return same ? std::optional<std::string>("") : std::nullopt;
+    };
     // Without a stamp, the chain's end is told by the folder's number alone: a second folder with
-    // that number on the way makes the FSSpec name nothing.
-    folder = chain && mark ? FollowChain(
-                                 *chain,
-                                 [&](int candidate) -> std::optional<std::string> {
-                                   struct stat info {};
-                                   const bool same =
-                                       inRootFolder ||
-                                       (fstat(candidate, &info) == 0 && static_cast<uint32_t>(info.st_ino) == folderID &&
-                                        (!stamped || HasFoldedStamp(candidate, "", *mark, folded, 0xFFFFFFFFu)));
-                                   return same ? std::optional<std::string>("") : std::nullopt;
-                                 },
-                                 budget, !stamped && !inRootFolder)
-                           : std::nullopt;
+    // that number on the way makes the FSSpec name nothing. So too where the stamp holds only the
+    // mount's mark (the folder has none of its own).
+    folder = chain && mark ? FollowChain(*chain, matches, budget, !stamped && !inRootFolder) : std::nullopt;
+    if (folder && stamped && !inRootFolder && StampOf(AT_FDCWD, folder->c_str()).value == 0) {
+      SearchBudget again;
+      folder = FollowChain(*chain, matches, again, true);
+    }
     if (folder && IsSubvolumeStandIn(*folder, folderID)) {
       folder.reset();
     }

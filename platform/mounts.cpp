@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -15,8 +19,34 @@
 
 #include "platform/fnv.h"
 
+// The mount's 64-bit ID, never given to another mount until the machine starts again (Linux 6.8).
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x4000U
+#endif
+
 namespace platform {
 namespace {
+
+// File systems that keep a volume identity (f_fsid from their UUID, or a tmpfs's fresh one) and
+// never give an item's handle (inode and generation) to another item, so their records may outlast
+// a mount: ext2 to ext4, xfs, btrfs, tmpfs and overlays over them. Any other file system may give
+// the same numbers and handles to other items at its next mount (FUSE starts its node IDs again,
+// squashfs numbers by layout, FAT by position), so its mark names the mount instance.
+bool KeepsIdentitiesAcrossMounts(uint32_t type) {
+  constexpr uint32_t kKept[] = {0xEF53, 0x58465342, 0x9123683E, 0x01021994, 0x794C7630};
+  return std::find(std::begin(kKept), std::end(kKept), type) != std::end(kKept);
+}
+
+// This boot's ID, as text; empty where it cannot be read. Mount IDs start again at each boot.
+std::string BootID() {
+  char text[64];
+  const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd >= 0 ? read(fd, text, sizeof text) : -1;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return got >= 32 ? std::string(text, static_cast<size_t>(got)) : std::string();
+}
 
 // "\040" and the like stand for blanks and other bytes in mountinfo paths.
 std::string Unescape(std::string_view field) {
@@ -93,7 +123,22 @@ std::optional<uint32_t> MountIDOf(int fd) {
   return parsed.ec == std::errc() ? std::optional<uint32_t>(id) : std::nullopt;
 }
 
-std::optional<uint64_t> MarkOf(const Mount &mount) {
+// What names the mount instance where the kernel has no unique mount ID or the boot's ID cannot
+// be read: a number drawn anew at each read of the mount table, so such a mark holds only in this
+// process and only until its mounts change.
+uint64_t DrawEpoch() {
+  uint64_t epoch = 0;
+  if (getrandom(&epoch, sizeof epoch, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof epoch)) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t parts[] = {static_cast<uint64_t>(now.tv_sec), static_cast<uint64_t>(now.tv_nsec),
+                              static_cast<uint64_t>(getpid())};
+    epoch = Fnv1a(kFnvBasis, parts, sizeof parts);
+  }
+  return epoch;
+}
+
+std::optional<uint64_t> MarkOf(const Mount &mount, const std::string &bootID, uint64_t epoch) {
   const int root = open(mount.point.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) {
     return std::nullopt;
@@ -107,6 +152,19 @@ std::optional<uint64_t> MarkOf(const Mount &mount) {
       const int64_t seconds = born.stx_btime.tv_sec;
       const uint32_t nanoseconds = born.stx_btime.tv_nsec;
       hash = Fnv1a(Fnv1a(hash, &seconds, sizeof seconds), &nanoseconds, sizeof nanoseconds);
+    }
+    if (!KeepsIdentitiesAcrossMounts(static_cast<uint32_t>(volume.f_type))) {
+      struct statx instance {};
+      // An emulator may pass the mask on without the ID: 0 is no ID.
+      const bool unique = !bootID.empty() &&
+                          statx(root, "", AT_EMPTY_PATH, STATX_MNT_ID_UNIQUE, &instance) == 0 &&
+                          (instance.stx_mask & STATX_MNT_ID_UNIQUE) != 0 && instance.stx_mnt_id != 0;
+      if (unique) {
+        const uint64_t id = instance.stx_mnt_id;
+        hash = Fnv1a(Fnv1a(hash, &id, sizeof id), bootID.data(), bootID.size());
+      } else {
+        hash = Fnv1a(hash, &epoch, sizeof epoch);
+      }
     }
     mark = hash == 0 ? 1 : hash;  // 0 stands for no mark in a record
   }
@@ -149,7 +207,7 @@ class MountTable {
     std::optional<uint64_t> mark;
     for (const Mount &mount : mounts_) {
       if (mount.id == id) {
-        mark = MarkOf(mount);
+        mark = MarkOf(mount, bootID_, epoch_);
       }
     }
     marks_.emplace(id, mark);
@@ -188,6 +246,7 @@ class MountTable {
 
   void Read() {
     ++reads_;
+    epoch_ = DrawEpoch();
     marks_.clear();
     mounts_.clear();
     if (fd_ < 0 || lseek(fd_, 0, SEEK_SET) != 0) {
@@ -204,12 +263,15 @@ class MountTable {
   std::mutex mutex_;
   int fd_ = -1;
   size_t reads_ = 0;
+  const std::string bootID_ = BootID();
+  uint64_t epoch_ = 0;
   std::vector<Mount> mounts_;
   std::unordered_map<uint32_t, std::optional<uint64_t>> marks_;
 };
 
+// Never destroyed: a host's other threads may still be in here while its exit runs.
 MountTable &Table() {
-  static MountTable table;
+  static MountTable &table = *new MountTable;
   return table;
 }
 

@@ -22,8 +22,11 @@ std::optional<Mount> MountHolding(const std::string &path);
 
 // A mark of the file system instance a mount shows, the same in every process: its file system
 // ID and the birth time of the mount's root folder. A file system unmounted and another mounted
-// under the same mount ID and device has another mark. Nothing when the mount's point does not
-// lead to the mount itself (it is gone, or another mount covers it).
+// under the same mount ID and device has another mark. Where the file system's identities may not
+// outlast a mount (anything but ext2 to ext4, xfs, btrfs, tmpfs and overlays), the mark takes in
+// the mount instance as well: the kernel's unique mount ID and the boot's ID, or where the kernel
+// has none, a number this process draws at each change of its mounts. Nothing when the mount's
+// point does not lead to the mount itself (it is gone, or another mount covers it).
 std::optional<uint64_t> MountMark(uint32_t id);
 
 // Held across a fork by the platform library's fork handlers, so that neither side sees the table

@@ -14,8 +14,9 @@ packages=(
 )
 # Saves keep a file's ACL and extended attributes; the tests set them with the command-line tools.
 packages+=(libacl1-dev libattr1-dev acl attr)
-# File reference tests make their own ext4 and btrfs images on loop devices.
-packages+=(e2fsprogs btrfs-progs)
+# File reference tests make their own ext4, btrfs and squashfs images on loop devices, and mount
+# FUSE file systems (where /dev/fuse is there): bindfs, exfat, vfat, NTFS and gocryptfs.
+packages+=(e2fsprogs btrfs-progs squashfs-tools fuse3 bindfs exfat-fuse exfatprogs fusefat dosfstools ntfs-3g gocryptfs)
 # The 32-bit build of QRVUtil and its tests; qemu-user runs them where the kernel runs no 32-bit
 # program.
 packages+=(gcc-multilib g++-multilib libc6-dev-i386 qemu-user)

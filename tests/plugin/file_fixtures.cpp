@@ -6,15 +6,19 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +54,7 @@ std::string ProgramPath(const std::string &name) {
 }
 
 // A sparse file of `megabytes`, made afresh.
-std::string MakeImage(const std::string &image, off_t megabytes) {
+std::string SparseFile(const std::string &image, off_t megabytes) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(image).parent_path(), ignored);
   const int fd = open(image.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -66,17 +70,73 @@ std::string MakeImage(const std::string &image, off_t megabytes) {
 // Attaches `image` to a free loop device that lets go of it at its last close, and mounts that;
 // the device is closed here, so unmounting the file system releases it.
 std::string MountLoop(const std::string &image, const std::string &folder, const char *type) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  const int file = open(image.c_str(), O_RDWR | O_CLOEXEC);
-  if (file < 0) {
-    return Why("cannot open " + image);
+  LoopDevice device;
+  const std::string why = device.Attach(image);
+  return why.empty() ? MountDevice(device, folder, type) : why;
+}
+
+constexpr long kFuseMagic = 0x65735546;
+constexpr int kServerSeconds = 5;
+
+// The FUSE servers MountFuse started, by their folder.
+std::map<std::string, pid_t> &Servers() {
+  static std::map<std::string, pid_t> &servers = *new std::map<std::string, pid_t>;
+  return servers;
+}
+
+bool Ended(pid_t server, int milliseconds) {
+  for (int waited = 0; waited <= milliseconds; waited += 5) {
+    if (waitpid(server, nullptr, WNOHANG) == server) return true;
+    usleep(5000);
   }
+  return false;
+}
+
+// Ends the FUSE connection of the device `connection` (the kernel's number for it), so that
+// whatever waits on its server goes on.
+void AbortConnection(unsigned long connection) {
+  const std::string abort = "/sys/fs/fuse/connections/" + std::to_string(connection) + "/abort";
+  const int fd = open(abort.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t written = write(fd, "1", 1);
+    close(fd);
+  }
+}
+
+}  // namespace
+
+LoopDevice::~LoopDevice() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string LoopDevice::Configure(const std::string &image) {
+  const int file = open(image.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (file < 0) return Why("cannot open " + image);
+  loop_config config{};
+  config.fd = static_cast<uint32_t>(file);
+  config.info.lo_flags = LO_FLAGS_AUTOCLEAR | (readOnly_ ? LO_FLAGS_READ_ONLY : 0);
+  bool attached = ioctl(fd_, LOOP_CONFIGURE, &config) == 0;
+  std::string why;
+  if (!attached && errno != EBUSY) {
+    // Kernels before 5.8, and emulators that do not pass the newer call on.
+    attached = ioctl(fd_, LOOP_SET_FD, file) == 0;
+    if (attached && ioctl(fd_, LOOP_SET_STATUS64, &config.info) != 0) {
+      why = Why("cannot set up " + path_);
+      ioctl(fd_, LOOP_CLR_FD, 0);
+      attached = false;
+    }
+  }
+  if (!attached && why.empty()) why = Why("cannot attach " + path_);
+  const int error = errno;
+  close(file);
+  errno = error;
+  return why;
+}
+
+std::string LoopDevice::Attach(const std::string &image, bool readOnly) {
+  readOnly_ = readOnly;
   const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-  if (control < 0) {
-    close(file);
-    return Why("no loop devices (/dev/loop-control)");
-  }
+  if (control < 0) return Why("no loop devices (/dev/loop-control)");
   std::string why = "no free loop device";
   // Another process may take the free device between asking and attaching.
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -85,46 +145,147 @@ std::string MountLoop(const std::string &image, const std::string &folder, const
       why = Why("no free loop device");
       break;
     }
-    const std::string device = "/dev/loop" + std::to_string(number);
-    const int loop = open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (loop < 0) {
-      why = Why("cannot open " + device);
+    path_ = "/dev/loop" + std::to_string(number);
+    fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+      why = Why("cannot open " + path_);
       break;
     }
-    loop_config config{};
-    config.fd = static_cast<uint32_t>(file);
-    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
-    bool attached = ioctl(loop, LOOP_CONFIGURE, &config) == 0;
-    if (!attached && errno != EBUSY) {
-      // Kernels before 5.8, and emulators that do not pass the newer call on.
-      attached = ioctl(loop, LOOP_SET_FD, file) == 0;
-      if (attached && ioctl(loop, LOOP_SET_STATUS64, &config.info) != 0) {
-        why = Why("cannot set up " + device);
-        ioctl(loop, LOOP_CLR_FD, 0);
-        close(loop);
-        break;
-      }
-    }
-    if (!attached) {
-      why = Why("cannot attach " + device);
-      close(loop);
-      if (errno == EBUSY) {
-        continue;
-      }
-      break;
-    }
-    why = mount(device.c_str(), folder.c_str(), type, 0, nullptr) == 0
-              ? ""
-              : Why(std::string("cannot mount ") + type + " from " + device);
-    close(loop);
-    break;
+    why = Configure(image);
+    if (why.empty()) break;
+    close(fd_);
+    fd_ = -1;
+    if (errno != EBUSY) break;
   }
   close(control);
-  close(file);
   return why;
 }
 
-}  // namespace
+std::string LoopDevice::Swap(const std::string &image) {
+  if (fd_ < 0) return "no device to swap an image on";
+  // A read-only device takes another image of its size at once.
+  if (readOnly_) {
+    const int file = open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool changed = file >= 0 && ioctl(fd_, LOOP_CHANGE_FD, file) == 0;
+    if (file >= 0) close(file);
+    if (changed) return "";
+  }
+  // Otherwise the device lets go of its image, at once or (while another still holds it) at its
+  // last close, and takes the other.
+  if (ioctl(fd_, LOOP_CLR_FD, 0) != 0 && errno != ENXIO) return Why("cannot take the image off " + path_);
+  loop_info64 info{};
+  for (int attempt = 0; ioctl(fd_, LOOP_GET_STATUS64, &info) == 0; ++attempt) {
+    if (attempt == 400) return "the image stays on " + path_;
+    if (attempt == 1) {
+      close(fd_);
+      fd_ = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd_ < 0) return Why("cannot open " + path_);
+    }
+    usleep(5000);
+  }
+  const std::string why = Configure(image);
+  // Another process took the free device meanwhile: another one, then.
+  if (!why.empty() && errno == EBUSY) {
+    close(fd_);
+    fd_ = -1;
+    return Attach(image, readOnly_);
+  }
+  return why;
+}
+
+std::string MakeImage(const std::string &image, long megabytes, std::vector<std::string> format) {
+  std::string why = SparseFile(image, megabytes);
+  format.push_back(image);
+  return why.empty() ? RunProgram(format) : why;
+}
+
+std::string MakeSquashfsImage(const std::string &folder, const std::string &image, long megabytes) {
+  std::string why = RunProgram({"mksquashfs", folder, image, "-noappend", "-quiet", "-no-progress", "-all-root",
+                                "-all-time", "0", "-mkfs-time", "0"});
+  std::error_code error;
+  const auto size = std::filesystem::file_size(image, error);
+  if (why.empty() && (error || size > static_cast<uintmax_t>(megabytes) << 20)) why = "the image of " + folder + " is too big";
+  if (why.empty()) std::filesystem::resize_file(image, static_cast<uintmax_t>(megabytes) << 20, error);
+  return why.empty() && error ? "cannot size " + image : why;
+}
+
+std::string MountDevice(const LoopDevice &device, const std::string &folder, const char *type, bool readOnly) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return mount(device.path().c_str(), folder.c_str(), type, readOnly ? MS_RDONLY : 0, nullptr) == 0
+             ? ""
+             : Why(std::string("cannot mount ") + type + " from " + device.path());
+}
+
+std::string MountFuse(const std::vector<std::string> &arguments, const std::string &folder) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) return Why("no /dev/fuse");
+  const std::string program = arguments.empty() ? "" : ProgramPath(arguments[0]);
+  if (program.empty()) return (arguments.empty() ? std::string("nothing") : arguments[0]) + " not found";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::vector<char *> argv;
+  for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t server = fork();
+  if (server == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd : {0, 1, 2}) dup2(quiet, fd);
+    execve(program.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  if (server < 0) return Why("cannot start " + arguments[0]);
+  for (int waited = 0; waited < kServerSeconds * 2000; waited += 5) {
+    struct statfs info {};
+    if (statfs(folder.c_str(), &info) == 0 && info.f_type == kFuseMagic) {
+      Servers()[folder] = server;
+      return "";
+    }
+    int status = 0;
+    if (waitpid(server, &status, WNOHANG) == server) {
+      return arguments[0] + (WIFEXITED(status) ? " exited " + std::to_string(WEXITSTATUS(status)) : " was killed") +
+             " before it mounted " + folder;
+    }
+    usleep(5000);
+  }
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  return arguments[0] + " did not mount " + folder + " in time";
+}
+
+std::string Unmount(const std::string &folder) {
+  struct stat root {};
+  struct statfs volume {};
+  const bool fuse = statfs(folder.c_str(), &volume) == 0 && volume.f_type == kFuseMagic && stat(folder.c_str(), &root) == 0;
+  const unsigned long connection = fuse ? (static_cast<unsigned long>(major(root.st_dev)) << 20) | minor(root.st_dev) : 0;
+  // The unmount waits on a FUSE server that keeps a block device's data: in a child, so that it
+  // can be let go of when the server does not answer.
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(umount2(folder.c_str(), 0) == 0 || umount2(folder.c_str(), MNT_DETACH) == 0 ? 0 : errno);
+  }
+  std::string why = child < 0 ? Why("cannot unmount " + folder) : "";
+  if (child > 0 && !Ended(child, kServerSeconds * 1000)) {
+    if (fuse) AbortConnection(connection);
+    if (!Ended(child, kServerSeconds * 1000)) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    why = "unmounting " + folder + " hung; ";
+  }
+  const auto server = Servers().find(folder);
+  if (server != Servers().end()) {
+    if (!Ended(server->second, kServerSeconds * 1000)) {
+      kill(server->second, SIGKILL);
+      waitpid(server->second, nullptr, 0);
+      why += "the server of " + folder + " did not end";
+    }
+    Servers().erase(server);
+  }
+  return why;
+}
 
 ScratchFolder::ScratchFolder(Where where) {
   std::string base = ::testing::TempDir();
@@ -264,10 +425,7 @@ std::string RunProgram(const std::vector<std::string> &arguments) {
 }
 
 std::string MountExt4Image(const std::string &image, const std::string &folder) {
-  std::string why = MakeImage(image, 64);
-  if (why.empty()) {
-    why = RunProgram({"mkfs.ext4", "-q", "-F", image});
-  }
+  const std::string why = MakeImage(image, 64, {"mkfs.ext4", "-q", "-F"});
   return why.empty() ? MountLoop(image, folder, "ext4") : why;
 }
 
@@ -313,10 +471,7 @@ std::string MountExt4FailingReads(const std::string &layers, const std::string &
 
 std::string MountBtrfsImage(const std::string &image, const std::string &folder) {
   // The smallest a btrfs of separate data and metadata is made at.
-  std::string why = MakeImage(image, 128);
-  if (why.empty()) {
-    why = RunProgram({"mkfs.btrfs", "-q", "-f", image});
-  }
+  const std::string why = MakeImage(image, 128, {"mkfs.btrfs", "-q", "-f"});
   return why.empty() ? MountLoop(image, folder, "btrfs") : why;
 }
 
@@ -335,10 +490,7 @@ std::string MountXinoOverlay(const std::string &layers, const std::string &folde
     std::filesystem::create_directories(made, ignored);
   }
   fillLower(lower);
-  const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work + ",xino=on";
-  if (mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) != 0) {
-    return Why("cannot mount an overlay with xino");
-  }
+  if (std::string why = MountOverlayAgain(layers, folder); !why.empty()) return why;
   // Lower entries keep their number in the layer's bits; the overlay marks them in the high ones.
   for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(lower, ignored)) {
     struct statx inLayer {};
@@ -354,6 +506,13 @@ std::string MountXinoOverlay(const std::string &layers, const std::string &folde
     return "";
   }
   return "nothing in the lower layer to check xino by";
+}
+
+std::string MountOverlayAgain(const std::string &layers, const std::string &folder) {
+  const std::string options = "lowerdir=" + layers + "/lower/layer,upperdir=" + layers + "/upper/layer,workdir=" +
+                              layers + "/upper/work,xino=on";
+  return mount("overlay", folder.c_str(), "overlay", 0, options.c_str()) == 0 ? ""
+                                                                              : Why("cannot mount an overlay with xino");
 }
 
 std::string MakeBtrfsSubvolume(const std::string &path) { return RunProgram({"btrfs", "-q", "subvolume", "create", path}); }

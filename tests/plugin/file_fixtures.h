@@ -62,6 +62,52 @@ std::string ShutDownExt4(const std::string &folder);
 // the folder) and their bytes have left the cache; "" or why not.
 std::string MountExt4FailingReads(const std::string &layers, const std::string &folder,
                                   const std::function<void(const std::string &folder)> &fill);
+// The overlay of MountXinoOverlay mounted again at `folder`, on the same layers.
+std::string MountOverlayAgain(const std::string &layers, const std::string &folder);
+
+// A loop device that holds one image at a time for as long as this lives (the kernel lets it go
+// when the process ends): a file system is unmounted from it and mounted again, or another image
+// swapped in, as one stick follows another in the same port.
+class LoopDevice {
+ public:
+  LoopDevice() = default;
+  ~LoopDevice();
+  LoopDevice(const LoopDevice &) = delete;
+  LoopDevice &operator=(const LoopDevice &) = delete;
+
+  // "" once `image` is on a free device, or why not.
+  std::string Attach(const std::string &image, bool readOnly = false);
+  // Another image on the same device, whose file system is unmounted; "" or why not.
+  std::string Swap(const std::string &image);
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string Configure(const std::string &image);
+
+  int fd_ = -1;
+  bool readOnly_ = false;
+  std::string path_;
+};
+
+// A new image of `megabytes` at `image`, formatted by `format` with the image's path added last.
+std::string MakeImage(const std::string &image, long megabytes, std::vector<std::string> format);
+// The kernel's file system `type` from the device at `folder` (made if missing).
+std::string MountDevice(const LoopDevice &device, const std::string &folder, const char *type, bool readOnly = false);
+
+// A squashfs image of the items in `folder` at `image`, `megabytes` long whatever it holds, so that
+// images swap on a read-only device; its times are all 0, so two of the same layout differ only in
+// the bytes of their files.
+std::string MakeSquashfsImage(const std::string &folder, const std::string &image, long megabytes);
+
+// A FUSE file system at `folder`, served by the program of `arguments`, which must stay in the
+// foreground: "" once it is mounted there, or why not (no /dev/fuse, no such program, it ended).
+// The server ends with this process at the latest.
+std::string MountFuse(const std::vector<std::string> &arguments, const std::string &folder);
+// Unmounts what is mounted at `folder` and waits for a FUSE server started by MountFuse to end. A
+// server that does not answer within seconds has its connection aborted, and then is killed, so
+// this never hangs. "" or what went wrong.
+std::string Unmount(const std::string &folder);
+
 // Subvolumes and snapshots on a mounted btrfs, by its own tool; "" or why not.
 std::string MakeBtrfsSubvolume(const std::string &path);
 std::string MakeBtrfsSnapshot(const std::string &from, const std::string &to);

@@ -1,6 +1,9 @@
 // Seeded random work on each file system the machine can mount, against a model of what is
 // where: every FSRef, made and followed in this process or in a fresh one, names its own file or
-// folder or nothing, and every FSSpec names its own folder's place or nothing.
+// folder or nothing, and every FSSpec names its own folder's place or nothing. Now and then the
+// file system is unmounted and mounted again, or another medium of the same layout takes its
+// place on the same device (and later gives it back): a record of a medium that is not in names
+// nothing.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -122,6 +125,7 @@ struct Node {
 
 struct Record {
   bool isRef = false;
+  int medium = 0;
   int node = -1;    // FSRef: what it names
   int folder = -1;  // FSSpec: the place it names
   std::string name;
@@ -137,6 +141,7 @@ struct Tally {
   int recordsRefused = 0;
   int unexpectedFailures = 0;
   int sameNumberInPlace = 0;  // FSSpecs of a deleted folder that named the folder now in its place
+  int mounts = 0;             // mounted again, or another medium swapped in
   // FSRef resolutions of files that are still there (only moved or renamed), and how many found them.
   int livingFiles[2] = {0, 0};  // [in the making process, in another]
   int livingFound[2] = {0, 0};
@@ -176,28 +181,32 @@ std::string Shortened(const std::string &text, const std::string &root) {
   return out;
 }
 
+// Puts a medium (0 or 1) at the mount point, unmounting the one there; "" or why not.
+using MountMedium = std::function<std::string(int medium)>;
+
 class World {
  public:
-  World(std::string root, uint32_t seed, bool btrfs)
-      : root_(std::move(root)), seed_(seed), btrfs_(btrfs), random_(seed) {
-    Node top;
-    top.folder = true;
-    top.subvolume = btrfs;
-    top.name = "(root)";
-    nodes_.push_back(top);
+  // `media`: 0 where the file system is never mounted again, 1 where it is, 2 where another medium
+  // also takes its place now and then.
+  World(std::string root, uint32_t seed, bool btrfs, int media = 0, bool readOnly = false)
+      : root_(std::move(root)), seed_(seed), btrfs_(btrfs), media_(media), readOnly_(readOnly), random_(seed) {
+    nodes_.push_back(RootNode());
   }
 
-  // Items made in `folder` (an overlay's lower layer, before it is mounted) as if in the root.
+  // Mounts the first medium; "" or why not.
+  std::string Start(MountMedium mount) {
+    mount_ = std::move(mount);
+    return PutMedium(0);
+  }
+
+  // Items made in `folder` (an overlay's lower layer, or what an image is made of) as if in the root.
   void FillBelow(const std::string &folder) {
     const std::string kept = root_;
     root_ = folder;
-    for (int i = 0; i < 12; ++i) {
-      const int into = RandomFolder();
-      if (i % 3 == 0) MakeFolder(into); else MakeFile(into);
-    }
+    Fill();
     root_ = kept;
     for (Node &item : nodes_) {
-      for (std::string &line : item.history) line = Shortened(line, folder) + " in the lower layer";
+      for (std::string &line : item.history) line = Shortened(line, folder) + " before the mount";
     }
   }
 
@@ -207,11 +216,9 @@ class World {
       report_ << "the probe did not start\n";
       return;
     }
-    // A fresh mount's first numbers go to folders in its root folder.
-    MakeFolder(0);
-    MakeFolder(0);
-    for (step_ = 1; step_ <= steps; ++step_) {
-      const int roll = Pick(btrfs_ ? 104 : 100);
+    for (step_ = 1; step_ <= steps && !stopped_; ++step_) {
+      const int roll = Pick(100 + media_ + (btrfs_ ? 4 : 0));
+      if (readOnly_ && roll < 49) continue;
       if (roll < 16) MakeFile(RandomFolder());
       else if (roll < 22) MakeFolder(RandomFolder());
       else if (roll < 28) DeleteFile();
@@ -221,7 +228,8 @@ class World {
       else if (roll < 49) SafeSave();
       else if (roll < 70) MakeRecord();
       else if (roll < 100) Resolve();
-      else if (roll < 102) MakeSubvolume();
+      else if (roll < 100 + media_) Remount(roll == 101 ? 1 - medium_ : medium_);
+      else if (roll < 102 + media_) MakeSubvolume();
       else Snapshot();
     }
   }
@@ -232,7 +240,8 @@ class World {
     out << tally_.resolutions << ' ' << tally_.wrong << ' ' << tally_.livingFiles[0] << ' ' << tally_.livingFound[0]
         << ' ' << tally_.livingFiles[1] << ' ' << tally_.livingFound[1] << ' ' << tally_.nestedFiles[0] << ' '
         << tally_.nestedFound[0] << ' ' << tally_.nestedFiles[1] << ' ' << tally_.nestedFound[1] << ' ' << tally_.recordsMade << ' '
-        << tally_.recordsRefused << ' ' << tally_.unexpectedFailures << ' ' << tally_.sameNumberInPlace << '\n'
+        << tally_.recordsRefused << ' ' << tally_.unexpectedFailures << ' ' << tally_.sameNumberInPlace << ' '
+        << tally_.mounts << '\n'
         << Shortened(report_.str(), root_);
     for (const auto &[kind, count] : kinds_) out << "  " << count << " x " << kind << '\n';
     return out.str();
@@ -255,7 +264,61 @@ class World {
     nodes_[node].history.push_back("step " + std::to_string(step_) + ": " + what);
   }
 
-  std::string Tag(int node) const { return "model file " + std::to_string(node) + " of seed " + std::to_string(seed_); }
+  std::string Tag(int node) const {
+    return "model file " + std::to_string(node) + " of medium " + std::to_string(medium_) + " of seed " +
+           std::to_string(seed_);
+  }
+
+  Node RootNode() const {
+    Node top;
+    top.folder = true;
+    top.subvolume = btrfs_;
+    top.name = "(root)";
+    return top;
+  }
+
+  // Every medium starts with the same layout: t/A/x.txt and t/B/x.txt, then a few items by a
+  // random choice that is the same on each.
+  void Fill() {
+    const std::mt19937 keptRandom = random_;
+    const int keptNames = names_;
+    random_.seed(seed_);
+    names_ = 100000;
+    const int top = MakeNamed(0, "t", true);
+    for (const char *name : {"A", "B"}) MakeNamed(MakeNamed(top, name, true), "x.txt", false);
+    for (int i = 0; i < 12; ++i) {
+      const int into = RandomFolder();
+      if (i % 3 == 0) MakeFolder(into); else MakeFile(into);
+    }
+    random_ = keptRandom;
+    names_ = keptNames;
+  }
+
+  std::string PutMedium(int medium) {
+    if (medium != medium_) {
+      std::swap(nodes_, parkedNodes_);
+      std::swap(usedNames_, parkedNames_);
+      medium_ = medium;
+      if (nodes_.empty()) nodes_.push_back(RootNode());
+    }
+    const std::string why = mount_(medium);
+    if (!why.empty()) return why;
+    if (nodes_.size() == 1) Fill();
+    return "";
+  }
+
+  void Remount(int medium) {
+    const bool swapped = medium != medium_;
+    if (const std::string why = PutMedium(medium); !why.empty()) {
+      ++tally_.unexpectedFailures;
+      report_ << "step " << step_ << ": mounting medium " << medium << " failed: " << why << '\n';
+      stopped_ = true;
+      return;
+    }
+    ++tally_.mounts;
+    mounts_.push_back("step " + std::to_string(step_) + ": medium " + std::to_string(medium) +
+                      (swapped ? " swapped in" : " mounted again"));
+  }
 
   std::vector<int> Living(bool folders, bool withRoot = false) const {
     std::vector<int> found;
@@ -321,6 +384,17 @@ class World {
     item.name = name;
     nodes_.push_back(item);
     return static_cast<int>(nodes_.size() - 1);
+  }
+
+  int MakeNamed(int folder, const std::string &name, bool isFolder) {
+    const int node = AddNode(isFolder, folder, name);
+    if (isFolder ? mkdir(PathOf(node).c_str(), 0755) != 0 : !WriteTag(PathOf(node), node, O_CREAT | O_EXCL)) {
+      Unexpected("making " + PathOf(node));
+      nodes_[node].alive = false;
+    } else {
+      Note(node, "made at " + PathOf(node));
+    }
+    return node;
   }
 
   void MakeFile(int folder) {
@@ -523,6 +597,7 @@ class World {
 
   void MakeRecord() {
     Record record;
+    record.medium = medium_;
     record.isRef = Pick(2) == 0;
     record.maker = Where();
     std::string path;
@@ -551,7 +626,8 @@ class World {
     }
     record.hex = answer->substr(space + 1);
     record.history.push_back("step " + std::to_string(step_) + ": " + (record.isRef ? "FSRef" : "FSSpec") +
-                             " made in " + Process(record.maker) + " of " + path);
+                             " made in " + Process(record.maker) + " of " + path + " on medium " +
+                             std::to_string(medium_));
     ++tally_.recordsMade;
     records_.push_back(record);
   }
@@ -628,7 +704,10 @@ class World {
     ++tally_.resolutions;
     bool right = !path;
     std::string kind;
-    if (record.isRef) {
+    const bool mediumIn = record.medium == medium_;
+    if (!mediumIn) {
+      kind = std::string(record.isRef ? "FSRef" : "FSSpec") + " of a medium taken out";
+    } else if (record.isRef) {
       const Node &item = nodes_[record.node];
       if (path) {
         right = item.alive && (item.folder ? *path == PathOf(record.node) : HoldsTag(*path, record.node));
@@ -659,12 +738,19 @@ class World {
     ++tally_.wrong;
     ++kinds_[kind + (byMaker ? ", resolved by its maker" : ", resolved by another process")];
     if (tally_.wrong > kShownWrongAnswers) return;
-    report_ << "step " << step_ << ": " << kind << " gave " << *path << ", which is " << WhatIsAt(*path) << " (" << Numbers(*path) << ")"
-            << "; expected " << (record.isRef ? (nodes_[record.node].alive ? PathOf(record.node) : "nothing")
+    report_ << "step " << step_ << ": " << kind << " gave " << *path << ", which is " << WhatIsAt(*path) << " (" << Numbers(*path) << ")";
+    if (!mediumIn) {
+      report_ << "; expected nothing: medium " << record.medium << " is out\n";
+      ShowHistory(record.history, "    ");
+      ShowHistory(mounts_, "    ");
+      return;
+    }
+    report_ << "; expected " << (record.isRef ? (nodes_[record.node].alive ? PathOf(record.node) : "nothing")
                                  : nodes_[record.folder].alive ? PathOf(record.folder) + "/" + record.name
                                                                : "nothing")
             << Expected(record) << '\n';
     ShowHistory(record.history, "    ");
+    ShowHistory(mounts_, "    ");
     const int subject = record.isRef ? record.node : record.folder;
     report_ << "    " << Describe(subject) << ":\n";
     ShowHistory(nodes_[subject].history, "      ");
@@ -673,7 +759,15 @@ class World {
   std::string root_;
   uint32_t seed_;
   bool btrfs_;
+  int media_;
+  bool readOnly_;
   std::mt19937 random_;
+  MountMedium mount_;
+  int medium_ = 0;
+  bool stopped_ = false;
+  std::vector<Node> parkedNodes_;  // of the medium that is out
+  std::map<int, std::vector<std::string>> parkedNames_;
+  std::vector<std::string> mounts_;
   int step_ = 0;
   int names_ = 0;
   std::vector<Node> nodes_;
@@ -685,31 +779,128 @@ class World {
   std::ostringstream report_;
 };
 
+// What a case mounts with: its scratch folder, the mount point, and the one device its images
+// take turns on.
+struct Mounting {
+  std::string scratch;
+  std::string at;
+  World &world;
+  fake::LoopDevice device;
+  std::string image;  // on the device
+};
+
 struct FileSystem {
   const char *name;
   bool btrfs;
-  // Mounts the file system at `at`, with its images and layers in `scratch`; "" or why not.
-  std::function<std::string(const std::string &scratch, const std::string &at, World &world)> mount;
+  int media;  // 0: never mounted again; 1: mounted again; 2: another medium swapped in as well
+  bool readOnly;
+  // Mounts medium 0 or 1 at `at`, made on its first use; "" or why not.
+  std::function<std::string(Mounting &, int medium)> mount;
 };
 
 void PrintTo(const FileSystem &fileSystem, std::ostream *out) { *out << fileSystem.name; }
 
+// Puts `image` on the device, made by `make` (given its path) when it is not there yet.
+std::string OnDevice(Mounting &mounting, const std::string &image, const std::function<std::string()> &make,
+                     bool readOnly = false) {
+  if (!std::filesystem::exists(image)) {
+    if (std::string why = make(); !why.empty()) return why;
+  }
+  if (mounting.image == image) return "";
+  const std::string why = mounting.image.empty() ? mounting.device.Attach(image, readOnly) : mounting.device.Swap(image);
+  mounting.image = why.empty() ? image : "";
+  return why;
+}
+
+std::string Image(const Mounting &mounting, const char *kind, int medium) {
+  return mounting.scratch + "/" + kind + std::to_string(medium) + ".img";
+}
+
+// A file system of an image, by the kernel.
+FileSystem KernelImage(const char *name, bool btrfs, long megabytes, std::vector<std::string> format) {
+  return {name, btrfs, 2, false, [=](Mounting &mounting, int medium) {
+            const std::string image = Image(mounting, name, medium);
+            const std::string why =
+                OnDevice(mounting, image, [&] { return fake::MakeImage(image, megabytes, format); });
+            return why.empty() ? fake::MountDevice(mounting.device, mounting.at, name) : why;
+          }};
+}
+
+// A file system of an image on the device, by a FUSE server: `serve` gives its arguments.
+FileSystem FuseImage(const char *name, std::vector<std::string> format,
+                     std::function<std::vector<std::string>(const std::string &device, const std::string &at)> serve,
+                     bool readOnly = false) {
+  return {name, false, 2, readOnly, [=](Mounting &mounting, int medium) {
+            const std::string image = Image(mounting, name, medium);
+            const std::string why = OnDevice(mounting, image, [&] { return fake::MakeImage(image, 32, format); });
+            return why.empty() ? fake::MountFuse(serve(mounting.device.path(), mounting.at), mounting.at) : why;
+          }};
+}
+
 const FileSystem kFileSystems[] = {
-    {"ext4", false,
-     [](const std::string &scratch, const std::string &at, World &) {
-       return fake::MountExt4Image(scratch + "/ext4.img", at);
+    KernelImage("ext4", false, 64, {"mkfs.ext4", "-q", "-F"}),
+    // The smallest a btrfs of separate data and metadata is made at.
+    KernelImage("btrfs", true, 128, {"mkfs.btrfs", "-q", "-f"}),
+    {"tmpfs", false, 0, false,
+     [](Mounting &mounting, int) {
+       return fake::MountTmpfs(mounting.at) ? std::string() : std::string("cannot mount a tmpfs");
      }},
-    {"btrfs", true,
-     [](const std::string &scratch, const std::string &at, World &) {
-       return fake::MountBtrfsImage(scratch + "/btrfs.img", at);
+    {"overlay", false, 1, false,
+     [](Mounting &mounting, int) {
+       const std::string layers = mounting.scratch + "/layers";
+       if (std::filesystem::exists(layers)) return fake::MountOverlayAgain(layers, mounting.at);
+       return fake::MountXinoOverlay(layers, mounting.at, [&](const std::string &lower) { mounting.world.FillBelow(lower); });
      }},
-    {"tmpfs", false,
-     [](const std::string &, const std::string &at, World &) {
-       return fake::MountTmpfs(at) ? std::string() : std::string("cannot mount a tmpfs");
+    // Images of one layout, made by mksquashfs, one after the other on a read-only device.
+    {"squashfs", false, 2, true,
+     [](Mounting &mounting, int medium) {
+       const std::string image = Image(mounting, "squashfs", medium);
+       const std::string why = OnDevice(
+           mounting, image,
+           [&] {
+             const std::string layout = mounting.scratch + "/layout" + std::to_string(medium);
+             std::filesystem::create_directories(layout);
+             mounting.world.FillBelow(layout);
+             return fake::MakeSquashfsImage(layout, image, 8);
+           },
+           true);
+       return why.empty() ? fake::MountDevice(mounting.device, mounting.at, "squashfs", true) : why;
      }},
-    {"overlay", false,
-     [](const std::string &scratch, const std::string &at, World &world) {
-       return fake::MountXinoOverlay(scratch + "/layers", at, [&](const std::string &lower) { world.FillBelow(lower); });
+    {"bindfs", false, 2, false,
+     [](Mounting &mounting, int medium) {
+       const std::string source = mounting.scratch + "/source" + std::to_string(medium);
+       std::filesystem::create_directories(source);
+       return fake::MountFuse({"bindfs", "-f", source, mounting.at}, mounting.at);
+     }},
+    FuseImage("exfat", {"mkfs.exfat"},
+              [](const std::string &device, const std::string &at) {
+                return std::vector<std::string>{"mount.exfat-fuse", "-d", device, at};
+              }),
+    FuseImage("vfat", {"mkfs.vfat"},
+              [](const std::string &device, const std::string &at) {
+                return std::vector<std::string>{"fusefat", "-f", "-o", "rw+", device, at};
+              },
+              // Only made once: fusefat's writing loses entries when they are moved and deleted.
+              true),
+    FuseImage("ntfs", {"mkntfs", "-F", "-Q", "-q"},
+              [](const std::string &device, const std::string &at) {
+                return std::vector<std::string>{"ntfs-3g", "-o", "no_detach", device, at};
+              }),
+    {"gocryptfs", false, 2, false,
+     [](Mounting &mounting, int medium) {
+       const std::string cipher = mounting.scratch + "/cipher" + std::to_string(medium);
+       const std::string password = mounting.scratch + "/password";
+       if (!std::filesystem::exists(cipher)) {
+         std::filesystem::create_directories(cipher);
+         const int fd = open(password.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+         const bool written = fd >= 0 && write(fd, "model\n", 6) == 6;
+         if (fd >= 0) close(fd);
+         if (!written) return std::string("cannot write ") + password;
+         // A low scrypt cost: the key is worth nothing, and each mount derives it again.
+         const std::string why = fake::RunProgram({"gocryptfs", "-init", "-q", "-scryptn", "10", "-passfile", password, cipher});
+         if (!why.empty()) return why;
+       }
+       return fake::MountFuse({"gocryptfs", "-fg", "-q", "-passfile", password, cipher, mounting.at}, mounting.at);
      }},
 };
 
@@ -736,11 +927,23 @@ TEST_P(FileReferenceModel, RecordsNameTheirOwnItemOrNothing) {
       std::error_code ignored;
       const std::string at = scratch.path() + "/mount";
       std::filesystem::create_directories(at, ignored);
-      World world(std::filesystem::canonical(at, ignored).string(), seed, fileSystem.btrfs);
-      const std::string why = fileSystem.mount(scratch.path(), at, world);
+      World world(std::filesystem::canonical(at, ignored).string(), seed, fileSystem.btrfs, fileSystem.media,
+                  fileSystem.readOnly);
+      Mounting mounting{scratch.path(), at, world, {}, {}};
+      bool mounted = false;
+      const std::string why = world.Start([&](int medium) {
+        if (mounted) {
+          if (std::string unmounted = fake::Unmount(at); !unmounted.empty()) return unmounted;
+        }
+        std::string failed = fileSystem.mount(mounting, medium);
+        mounted = failed.empty();
+        return failed;
+      });
       if (!why.empty()) return "skip " + why;
       world.Run(Steps());
-      return world.Report();
+      // A FUSE server ends with its mount.
+      const std::string unmounted = mounted ? fake::Unmount(at) : "";
+      return world.Report() + (unmounted.empty() ? "" : "  " + unmounted + "\n");
     });
     if (!report) GTEST_SKIP() << "no mount namespace of its own (not root)";
     if (report->rfind("skip ", 0) == 0) GTEST_SKIP() << report->substr(5);
@@ -749,7 +952,7 @@ TEST_P(FileReferenceModel, RecordsNameTheirOwnItemOrNothing) {
     lines >> tally.resolutions >> tally.wrong >> tally.livingFiles[0] >> tally.livingFound[0] >> tally.livingFiles[1] >>
         tally.livingFound[1] >> tally.nestedFiles[0] >> tally.nestedFound[0] >> tally.nestedFiles[1] >>
         tally.nestedFound[1] >> tally.recordsMade >> tally.recordsRefused >> tally.unexpectedFailures >>
-        tally.sameNumberInPlace;
+        tally.sameNumberInPlace >> tally.mounts;
     ASSERT_TRUE(lines) << "the work did not finish: " << *report;
     const std::string details = report->substr(report->find('\n') + 1);
     EXPECT_EQ(tally.wrong, 0) << fileSystem.name << ", seed " << seed << ": " << tally.wrong << " wrong answers in "
@@ -760,6 +963,7 @@ TEST_P(FileReferenceModel, RecordsNameTheirOwnItemOrNothing) {
     total.recordsMade += tally.recordsMade;
     total.recordsRefused += tally.recordsRefused;
     total.sameNumberInPlace += tally.sameNumberInPlace;
+    total.mounts += tally.mounts;
     for (int side : {0, 1}) {
       total.livingFiles[side] += tally.livingFiles[side];
       total.livingFound[side] += tally.livingFound[side];
@@ -780,7 +984,8 @@ TEST_P(FileReferenceModel, RecordsNameTheirOwnItemOrNothing) {
   std::cout << "; " << total.wrong << " wrong answers in "
             << total.resolutions << " resolutions; " << total.recordsMade << " records made, "
             << total.recordsRefused << " refused; " << total.sameNumberInPlace
-            << " FSSpecs of a deleted folder named the folder made in its place\n";
+            << " FSSpecs of a deleted folder named the folder made in its place; " << total.mounts
+            << " times mounted again or swapped\n";
   RecordProperty("moved_files_found", found);
 }
 

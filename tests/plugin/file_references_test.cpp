@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <span>
 #include <random>
@@ -358,6 +359,28 @@ TEST(FileReferences, ChildrenOfAThreadedHostFindTheLibraryFree) {
   EXPECT_EQ(failed, 0) << "children that did not find their file, of 200";
 }
 
+// A host that returns from main while its other threads are in the library: what the library
+// keeps for the process outlives them, so the host ends as it means to.
+TEST(FileReferences, HostReturningFromMainWhileItsThreadsMakeRecordsEndsWithStatusZero) {
+  ScratchFolder scratch;
+  const std::string folder = ScratchFolder::MakeNested(scratch.path(), 3);
+  std::vector<std::string> host = {FILE_REFERENCE_PROBE_PATH, "threads-at-exit"};
+  for (int i = 0; i < 16; ++i) {
+    host.push_back(folder + "/file " + std::to_string(i));
+    std::ofstream(host.back()) << i;
+  }
+  constexpr int kRuns = 40;
+  int failed = 0;
+  std::string last;
+  for (int run = 0; run < kRuns; ++run) {
+    if (std::string why = fake::RunProgram(host); !why.empty()) {
+      ++failed;
+      last = why;
+    }
+  }
+  EXPECT_EQ(failed, 0) << "runs of " << kRuns << " that did not end with status 0; the last: " << last;
+}
+
 // Where file systems give numbers again. Each case runs with mounts of its own and reports what
 // went wrong ("" for nothing, "skip: why" where its file system cannot be had).
 struct NumbersGivenAgain {
@@ -521,12 +544,107 @@ std::string FileBoundOverAnother(const std::string &scratch) {
   return failed;
 }
 
+std::string ExpectOwnOrNothing(const std::string &what, const std::string &got, const std::string &own) {
+  return got == own || got == "(none)" ? "" : what + " gave " + got + ", not " + own + " or nothing; ";
+}
+
+// Records of `file` (FSRef and FSSpec) and of its folder (FSRef), made here and in another process.
+struct RecordsOf {
+  explicit RecordsOf(const std::string &path) : file(path) {
+    FSPathMakeRef(file.c_str(), &ref, nullptr);
+    FSPathMakeRef(ParentPathOf(file).c_str(), &folderRef, nullptr);
+    FSPathMakeFSSpec(file.c_str(), &spec);
+    refElsewhere = RefMadeElsewhere(file);
+    folderRefElsewhere = RefMadeElsewhere(ParentPathOf(file));
+    specElsewhere = SpecMadeElsewhere(file);
+  }
+  bool made() const { return refElsewhere && folderRefElsewhere && specElsewhere; }
+  // What went wrong when `check` finds the path each names wrong.
+  std::string Check(const std::function<std::string(const std::string &what, const std::string &got,
+                                                    const std::string &own)> &check) const {
+    const std::string folder = ParentPathOf(file);
+    return check("an FSRef made here", PathOf(ref), file) + check("a folder's FSRef made here", PathOf(folderRef), folder) +
+           check("an FSSpec made here", PathOf(spec), file) +
+           check("an FSRef made elsewhere", PathOf(FromBytes<FSRef>(*refElsewhere)), file) +
+           check("a folder's FSRef made elsewhere", PathOf(FromBytes<FSRef>(*folderRefElsewhere)), folder) +
+           check("an FSSpec made elsewhere", PathOf(FromBytes<FSSpec>(*specElsewhere)), file);
+  }
+
+  std::string file;
+  FSRef ref{};
+  FSRef folderRef{};
+  FSSpec spec{};
+  std::optional<std::string> refElsewhere, folderRefElsewhere, specElsewhere;
+};
+
+// FUSE hands out node IDs (its inode numbers and handles) in the order of lookups, from 1 at each
+// mount, and exfat keeps no birth times: after a remount, t/B/x.txt looked up first has all that
+// t/A/x.txt had.
+std::string FuseRemounted(const std::string &scratch) {
+  const std::string image = scratch + "/exfat.img";
+  const std::string root = scratch + "/exfat";
+  fake::LoopDevice device;
+  if (std::string why = fake::MakeImage(image, 16, {"mkfs.exfat"}); !why.empty()) return "skip: " + why;
+  if (std::string why = device.Attach(image); !why.empty()) return "skip: " + why;
+  const auto mountAgain = [&]() {
+    const std::string why = fake::Unmount(root);
+    return why.empty() ? fake::MountFuse({"mount.exfat-fuse", "-d", device.path(), root}, root) : why;
+  };
+  if (std::string why = fake::MountFuse({"mount.exfat-fuse", "-d", device.path(), root}, root); !why.empty()) {
+    return "skip: " + why;
+  }
+  for (const char *folder : {"/t", "/t/A", "/t/B"}) mkdir((root + folder).c_str(), 0755);
+  std::ofstream(root + "/t/A/x.txt") << "A's";
+  std::ofstream(root + "/t/B/x.txt") << "B's";
+  if (std::string why = mountAgain(); !why.empty()) return why;
+  const std::string own = root + "/t/A/x.txt";
+  const RecordsOf records(own);
+  if (!records.made()) return "records not made elsewhere; ";
+  if (std::string why = mountAgain(); !why.empty()) return why;
+  struct stat other {};
+  stat((root + "/t/B/x.txt").c_str(), &other);
+  const std::string failed = records.Check(ExpectOwnOrNothing);
+  return failed + fake::Unmount(root);
+}
+
+// Two images of one layout, one after the other on the same loop device, as two sticks in one
+// port: squashfs numbers its items by the layout, and keeps neither handles with generations nor
+// birth times.
+std::string MediumSwapped(const std::string &scratch) {
+  const std::string root = scratch + "/squashfs";
+  const std::string images[] = {scratch + "/first.sqsh", scratch + "/second.sqsh"};
+  for (int medium = 0; medium < 2; ++medium) {
+    const std::string layout = ScratchFolder::MakeNested(scratch + "/layout" + std::to_string(medium), 1);
+    mkdir((layout + "/A").c_str(), 0755);
+    std::ofstream(layout + "/A/x.txt") << "on medium " << medium;
+    std::ofstream(layout + "/y.txt") << "on medium " << medium;
+    const std::string why = fake::MakeSquashfsImage(scratch + "/layout" + std::to_string(medium), images[medium], 1);
+    if (!why.empty()) return "skip: " + why;
+  }
+  fake::LoopDevice device;
+  if (std::string why = device.Attach(images[0], true); !why.empty()) return "skip: " + why;
+  if (std::string why = fake::MountDevice(device, root, "squashfs", true); !why.empty()) return "skip: " + why;
+  const RecordsOf deep(root + "/level 0/A/x.txt");
+  const RecordsOf inRoot(root + "/level 0");
+  if (!deep.made() || !inRoot.made()) return "records not made elsewhere; ";
+  if (std::string why = fake::Unmount(root); !why.empty()) return why;
+  if (std::string why = device.Swap(images[1]); !why.empty()) return why;
+  if (std::string why = fake::MountDevice(device, root, "squashfs", true); !why.empty()) return why;
+  const auto nothing = [](const std::string &what, const std::string &got, const std::string &) {
+    return got == "(none)" ? "" : what + " of the first medium gave " + got + " on the second; ";
+  };
+  const std::string failed = deep.Check(nothing) + inRoot.Check(nothing);
+  return failed + fake::Unmount(root);
+}
+
 TEST(FileReferences, RecordsNameTheirOwnFileWhereNumbersAreGivenAgain) {
   const NumbersGivenAgain cases[] = {
       {"ext4 gives a freed inode to the next file or folder", RefAndSpecOfGoneFiles},
       {"btrfs snapshots repeat numbers and list subvolumes by their own", RecordsInSnapshots},
       {"a tmpfs numbers its first folder as the root folder", FolderNumberedAsTheRoot},
       {"a file bound over another is a mount point", FileBoundOverAnother},
+      {"FUSE gives its node IDs again after a remount", FuseRemounted},
+      {"another medium of the same layout comes in the same device", MediumSwapped},
   };
   for (const NumbersGivenAgain &each : cases) {
     ScratchFolder scratch;
