@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,16 @@ class AppFixture : public ::testing::Test {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  // Run by a child process: root reads every file, so when root the preferences folder and file
+  // become nobody's and so does the process. False when that fails.
+  bool RunAsThePreferencesOwnerWhoIsNotRoot() const {
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != 0 ||
+           (::chown(configDir.c_str(), kNobody, kNobody) == 0 &&
+            ::chown(PreferencesPath().c_str(), kNobody, kNobody) == 0 && ::setgid(kNobody) == 0 &&
+            ::setuid(kNobody) == 0);
   }
 
   tovra::Preferences &Store() { return *tovra::the::App()->thePreferences; }

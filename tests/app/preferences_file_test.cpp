@@ -203,11 +203,7 @@ TEST_F(PreferencesFile, AFileThatCannotBeReadIsReportedAndNeverReplaced) {
   WritePreferencesFile(stored);
   ::chmod(PreferencesPath().c_str(), 0);
   std::optional<std::string> forbidden = fake::BytesFromOtherProcess([&]() -> std::optional<std::string> {
-    if (::geteuid() == 0 && (::chown(configDir.c_str(), 65534, 65534) != 0 ||
-                             ::chown(PreferencesPath().c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
-                             ::setuid(65534) != 0)) {
-      return "could not become nobody";
-    }
+    if (!RunAsThePreferencesOwnerWhoIsNotRoot()) return "could not become nobody";
     return loadAndSave([&] { ::chmod(PreferencesPath().c_str(), 0600); });
   });
   EXPECT_EQ(forbidden.value_or("the run did not finish"), "") << "a file its user may not read";

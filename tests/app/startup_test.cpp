@@ -51,11 +51,7 @@ TEST_F(StartUp, AFileThatCannotBeReadIsSaidOnceAndDoneLeavesIt) {
   WritePreferencesFile(stored);
   ::chmod(PreferencesPath().c_str(), 0);
   std::optional<std::string> run = fake::BytesFromOtherProcess([&]() -> std::optional<std::string> {
-    if (::geteuid() == 0 && (::chown(configDir.c_str(), 65534, 65534) != 0 ||
-                             ::chown(PreferencesPath().c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 ||
-                             ::setuid(65534) != 0)) {
-      return "could not become nobody";
-    }
+    if (!RunAsThePreferencesOwnerWhoIsNotRoot()) return "could not become nobody";
     StartApp();
     std::string seen = std::to_string(Store().macroName.size()) + " searches;";
     ::chmod(PreferencesPath().c_str(), 0600);
