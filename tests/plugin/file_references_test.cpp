@@ -313,6 +313,10 @@ TEST(FileReferences, HostFunctionsMakeAndReadRecordsWithClassicCodes) {
 // A threaded host that forks: its children use the library at once, whatever the other threads
 // were doing in it at the fork. A child that hangs is ended by its alarm.
 TEST(FileReferences, ChildrenOfAThreadedHostFindTheLibraryFree) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's own allocator is not safe across a fork of a threaded "
+                  "process: a child can hang inside it before it reaches the library";
+#endif
   ScratchFolder scratch;
   const std::string folder = ScratchFolder::MakeNested(scratch.path(), 3);
   std::vector<std::string> files;
