@@ -67,7 +67,7 @@ void WindowView::Close() {
   shown_ = false;
   focus_.Forget(*this);
   g_signal_handlers_disconnect_by_data(toplevel_, this);
-  gtk_widget_hide(toplevel_);
+  HideToplevel();
 }
 
 void WindowView::Update() {
@@ -113,8 +113,18 @@ void WindowView::Update() {
   } else if (!w.Visible() && shown_) {
     shown_ = false;
     focus_.Forget(*this);
-    gtk_widget_hide(toplevel_);
+    HideToplevel();
   }
+}
+
+// The toolkit's accessibility root ties itself to a window's destroy signal each time the window
+// is shown, and lets go only when the window is destroyed: a window shown again and again (the
+// search window at every hot key) would gather one handler per showing. Hidden, the window is off
+// the root's list, and the handler has nothing left to do.
+void WindowView::HideToplevel() {
+  gtk_widget_hide(toplevel_);
+  g_signal_handlers_disconnect_matched(toplevel_, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                       g_signal_lookup("destroy", GTK_TYPE_WIDGET), 0, nullptr, nullptr, atk_get_root());
 }
 
 void WindowView::UpdateControl(Control &control) {

@@ -44,6 +44,7 @@ class WindowView {
 
  private:
   void BuildContent(GtkWidget *box);
+  void HideToplevel();
   void ApplyControlVisibility();
   ControlView *ViewOfWidget(GtkWidget *widget) const;
   bool RouteKey(const GdkEventKey &event);

@@ -5,6 +5,7 @@
 // keeps.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,10 @@
 #include "runtime/gtk/key_text.h"
 #include "runtime/gtk/mac_key_codes.h"
 #include "runtime/gtk/menu_bar_view.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -537,6 +542,78 @@ TEST_F(ServerKeptHotKeyOnDisplay, OtherCombinationsOfTheSameKeysAreRegistered) {
     EXPECT_NE(handle, 0) << "key code " << key << " mask " << mask;
     backend->UnregisterHotKey(handle);
   }
+}
+
+// The heap in use: the sanitizer's own count under AddressSanitizer, which takes malloc over.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+using WindowMemoryOnDisplay = OnDisplay;
+
+// A window shown and hidden a thousand times, as the hot key does with the search window, and an
+// editor opened and cancelled a thousand times leave nothing behind: what they take the first
+// time (the toolkit's caches) they do not take again.
+TEST_F(WindowMemoryOnDisplay, WindowsShownAgainAndEditorsOpenedLeaveTheHeapFlat) {
+  auto prefs = std::make_shared<tovra::Preferences>();
+  prefs->AddDefaultSearches();
+  auto shownAgain = rt::Window::Create<tovra::AboutWindow>();
+  auto runPending = [] {
+    while (gtk_events_pending()) gtk_main_iteration();
+  };
+  auto rounds = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      shownAgain->Hide();
+      runPending();
+      shownAgain->Show();
+      auto editor = rt::Window::Create<tovra::PreferencesWindow>();
+      editor->SetPreferences(prefs);
+      runPending();
+      editor->CancelButton->Push();
+      editor.reset();
+      runPending();
+    }
+  };
+  rounds(50);
+  size_t before = HeapInUse();
+  rounds(1000);
+  size_t after = HeapInUse();
+  EXPECT_LT(after, before + 50000) << (after - before) / 1000 << " bytes stay per round";
+}
+
+// A label laid out over a line of megabytes would take hundreds of them: it is given the end of
+// the line it shows, cut short with its ellipsis.
+TEST_F(WindowMemoryOnDisplay, LongLineLabelLaysOutOnlyItsShownEnd) {
+  auto prefs = std::make_shared<tovra::Preferences>();
+  auto editor = rt::Window::Create<tovra::PreferencesWindow>();
+  editor->SetPreferences(prefs);
+  std::string line;
+  for (int i = 0; line.size() < 3000000; ++i) line += "word" + std::to_string(i) + " ";
+  line += "\xC3\xA9nd";
+  editor->StaticText1->ShowsEnd = true;
+  editor->StaticText1->SetText(rt::String(line));
+  Settle(50);
+  GtkLabel *label = nullptr;
+  ForEachWidget(GTK_WIDGET(ToplevelTitled("Tovra! Preferences")), [&label](GtkWidget *w) {
+    if (GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))).find("word") != std::string::npos) {
+      label = GTK_LABEL(w);
+    }
+  });
+  ASSERT_NE(label, nullptr);
+  std::string shown = gtk_label_get_text(label);
+  EXPECT_LT(shown.size(), 4000u) << "the label lays out the whole line";
+  EXPECT_GT(shown.size(), 2u * 79) << "the label has less than it can show";
+  EXPECT_EQ(shown, line.substr(line.size() - shown.size())) << "the label shows no end of the line";
+  editor->thePanel->SetValue(0);
+  Settle(50);
+  EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(label))) << "the cut shows no ellipsis";
+  editor->StaticText1->SetText(rt::String("Modifier"));
+  Settle(50);
+  EXPECT_STREQ(gtk_label_get_text(label), "Modifier");
 }
 
 }  // namespace
