@@ -22,6 +22,13 @@ void ControlView::Update() {
 
 void ControlView::SetShown(bool shown) { gtk_widget_set_visible(widget_, shown); }
 
+std::pair<int, int> ControlView::NaturalSize() const {
+  int width = 0, height = 0;
+  gtk_widget_get_preferred_width(widget_, nullptr, &width);
+  gtk_widget_get_preferred_height_for_width(widget_, width, nullptr, &height);
+  return {width, height};
+}
+
 namespace {
 
 class StaticTextView : public ControlView {
@@ -61,6 +68,8 @@ class StaticTextView : public ControlView {
     });
     return TRUE;
   }
+
+  std::pair<int, int> TextSize() override { return NaturalSize(); }
 
   StaticText &text_;
   GtkLabel *label_;
@@ -215,6 +224,8 @@ class PushButtonView : public ControlView {
     PushButton *button = &view->button_;
     view->gate_.Run([button] { button->Push(); });
   }
+
+  std::pair<int, int> TextSize() override { return NaturalSize(); }
 
   PushButton &button_;
 };

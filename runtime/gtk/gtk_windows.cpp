@@ -1,6 +1,7 @@
 #include "runtime/core/window_list.h"
 #include "runtime/gtk/content_box.h"
 #include "runtime/gtk/display_text.h"
+#include "runtime/gtk/fitted_layout.h"
 #include "runtime/gtk/focus_tracker.h"
 #include "runtime/gtk/main_screen.h"
 #include "runtime/gtk/window_view.h"
@@ -30,6 +31,7 @@ WindowView::WindowView(std::shared_ptr<Window> window, CoreGate &gate, FocusTrac
   }
   BuildContent(box);
   gtk_widget_show_all(box);
+  FitToTexts();  // while every control shows: a hidden widget asks for no room
   ApplyControlVisibility();
   Update();
 
@@ -61,6 +63,28 @@ void WindowView::BuildContent(GtkWidget *box) {
   }
 }
 
+// Where a text needs more room than its layout gives (large text settings), its control grows and
+// the window with it; everything else stands where the layout puts it.
+void WindowView::FitToTexts() {
+  std::vector<FitControl> fit;
+  for (const auto &view : controls_) {
+    const Control &c = view->Model();
+    auto [width, height] = view->TextSize();
+    fit.push_back(FitControl{LaidBox{c.Left, c.Top, c.Width, c.Height}, width, height, c.LockEdges, c.PanelIndex});
+  }
+  FittedLayout fitted = FitLayout(window_->Width(), window_->Height(), fit);
+  grownWidth_ = fitted.width - window_->Width();
+  grownHeight_ = fitted.height - window_->Height();
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const LaidBox &box = fitted.boxes[i];
+    GtkWidget *widget = controls_[i]->Widget();
+    gtk_widget_set_size_request(widget, box.width, box.height);
+    gtk_fixed_move(GTK_FIXED(content_), widget, box.left, box.top);
+  }
+  const Window &w = *window_;
+  if (!w.Resizable) SetContentBoxSize(content_, w.Width() + grownWidth_, w.Height() + grownHeight_);
+}
+
 void WindowView::Close() {
   if (closed_) return;
   closed_ = true;
@@ -81,12 +105,12 @@ void WindowView::Update() {
     placedWidth_ = w.Width();
     placedHeight_ = w.Height();
     if (w.Resizable) {
-      SetContentBoxSize(content_, w.MinWidth, w.MinHeight);
+      SetContentBoxSize(content_, w.MinWidth + grownWidth_, w.MinHeight + grownHeight_);
       int menuHeight = 0;
       if (menus_) gtk_widget_get_preferred_height(menus_->Widget(), &menuHeight, nullptr);
-      gtk_window_resize(Toplevel(), placedWidth_, placedHeight_ + menuHeight);
+      gtk_window_resize(Toplevel(), placedWidth_ + grownWidth_, placedHeight_ + grownHeight_ + menuHeight);
     } else {
-      SetContentBoxSize(content_, placedWidth_, placedHeight_);
+      SetContentBoxSize(content_, placedWidth_ + grownWidth_, placedHeight_ + grownHeight_);
     }
   }
   bool comingOnScreen = w.Visible() && !shown_;

@@ -44,6 +44,7 @@ class WindowView {
 
  private:
   void BuildContent(GtkWidget *box);
+  void FitToTexts();
   void HideToplevel();
   void ApplyControlVisibility();
   ControlView *ViewOfWidget(GtkWidget *widget) const;
@@ -70,6 +71,7 @@ class WindowView {
   std::vector<std::unique_ptr<ControlView>> controls_;  // in the window's creation order
   std::string title_;
   int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = -1, placedHeight_ = -1;
+  int grownWidth_ = 0, grownHeight_ = 0;  // what the texts added to the layout's size
   bool placed_ = false;
   bool shown_ = false;
   bool closed_ = false;

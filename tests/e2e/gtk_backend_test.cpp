@@ -463,30 +463,43 @@ TEST_F(ButtonKeysOnDisplay, AlertKeysPressTheFocusedButton) {
 
 using ControlSizeOnDisplay = OnDisplay;
 
-// Each control the window shows, as GTK placed it, beside its layout.
-TEST_F(ControlSizeOnDisplay, EveryControlOfTheEditorKeepsItsLaidOutSize) {
+// Each control the window shows, as GTK placed it, beside its layout. At the text scale of 1 only
+// the popups' longest row needs more room: they grow, the panel around them, and the window, with
+// Done at its right edge, Defaults in its middle and the template, locked to both sides, as wide
+// again; everything else keeps its laid-out place and size.
+TEST_F(ControlSizeOnDisplay, EveryControlOfTheEditorKeepsItsLaidOutSizeWhereItsTextFits) {
   auto editor = OpenEditor();
   editor->ModifierMenu->SetListIndex(12);  // "Shift-Option-Command-Control", the longest row
-  GtkWidget *top = GTK_WIDGET(ToplevelTitled("Tovra! Preferences"));
+  GtkWidget *content = nullptr;
+  ForEachWidget(GTK_WIDGET(ToplevelTitled("Tovra! Preferences")), [&content](GtkWidget *w) {
+    if (!content && GTK_IS_FIXED(w)) content = w;
+  });
+  ASSERT_NE(content, nullptr);
+  const std::vector<std::string> grown = {"thePanel", "ModifierMenu", "HotKeyMenu", "DoneButton", "DefaultsButton",
+                                          "SearchText"};
   for (int page : {0, 1}) {
     editor->thePanel->SetValue(page);
     Settle(100);
+    GList *children = gtk_container_get_children(GTK_CONTAINER(content));
+    ASSERT_EQ(g_list_length(children), editor->Controls().size());
+    GList *child = children;
     for (const auto &control : editor->Controls()) {
+      GtkWidget *placed = GTK_WIDGET(child->data);
+      child = child->next;
       if (!editor->Shows(*control)) continue;
-      GtkWidget *placed = nullptr;
-      ForEachWidget(top, [&](GtkWidget *w) {
-        GtkWidget *parent = gtk_widget_get_parent(w);
-        if (!GTK_IS_FIXED(parent) || !gtk_widget_get_visible(w)) return;
-        int x = 0, y = 0;
-        gtk_container_child_get(GTK_CONTAINER(parent), w, "x", &x, "y", &y, nullptr);
-        if (x == control->Left && y == control->Top) placed = w;
-      });
-      ASSERT_NE(placed, nullptr) << control->Name.ToStd();
-      EXPECT_EQ(gtk_widget_get_allocated_width(placed), control->Width)
-          << control->Name.ToStd() << " on page " << page;
-      EXPECT_EQ(gtk_widget_get_allocated_height(placed), control->Height)
-          << control->Name.ToStd() << " on page " << page;
+      std::string name = control->Name.ToStd();
+      int x = 0, y = 0;
+      gtk_container_child_get(GTK_CONTAINER(content), placed, "x", &x, "y", &y, nullptr);
+      EXPECT_EQ(y, control->Top) << name << " on page " << page;
+      EXPECT_EQ(gtk_widget_get_allocated_height(placed), control->Height) << name << " on page " << page;
+      if (std::find(grown.begin(), grown.end(), name) != grown.end()) {
+        EXPECT_GT(gtk_widget_get_allocated_width(placed) + x, control->Width + control->Left) << name;
+        continue;
+      }
+      EXPECT_EQ(x, control->Left) << name << " on page " << page;
+      EXPECT_EQ(gtk_widget_get_allocated_width(placed), control->Width) << name << " on page " << page;
     }
+    g_list_free(children);
   }
 }
 
@@ -614,6 +627,90 @@ TEST_F(WindowMemoryOnDisplay, LongLineLabelLaysOutOnlyItsShownEnd) {
   editor->StaticText1->SetText(rt::String("Modifier"));
   Settle(50);
   EXPECT_STREQ(gtk_label_get_text(label), "Modifier");
+}
+
+using TextScaleOnDisplay = OnDisplay;
+
+// At the desktop's text scales from 1 to 1.5 (Xft.dpi 96 to 144) every label, popup and button of
+// the editor shows its whole text. A control whose text needs more room grows, and the window with
+// it: labels stay one column, popups the next, and the buttons at the bottom's corners and centre.
+TEST_F(TextScaleOnDisplay, EditorShowsEveryTextWholeInItsArrangement) {
+  GtkSettings *settings = gtk_settings_get_default();
+  for (double scale : {1.0, 1.25, 1.5}) {
+    g_object_set(settings, "gtk-xft-dpi", static_cast<int>(96 * 1024 * scale), nullptr);
+    Settle(100);  // the toolkit takes the new scale to its styles
+    auto editor = OpenEditor();
+    editor->ModifierMenu->SetListIndex(12);  // "Shift-Option-Command-Control", the longest row
+    GtkWidget *top = GTK_WIDGET(ToplevelTitled("Tovra! Preferences"));
+    GtkWidget *content = nullptr;
+    ForEachWidget(top, [&content](GtkWidget *w) {
+      if (!content && GTK_IS_FIXED(w)) content = w;
+    });
+    ASSERT_NE(content, nullptr);
+    for (int page : {0, 1}) {
+      editor->thePanel->SetValue(page);
+      Settle(100);
+      ForEachWidget(content, [scale](GtkWidget *w) {
+        if (!gtk_widget_is_drawable(w)) return;
+        GtkAllocation box;
+        gtk_widget_get_allocation(w, &box);
+        PangoLayout *layout = nullptr;
+        std::string text;
+        if (GTK_IS_LABEL(w)) {
+          layout = PANGO_LAYOUT(g_object_ref(gtk_label_get_layout(GTK_LABEL(w))));
+          text = gtk_label_get_text(GTK_LABEL(w));
+          EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << "\"" << text << "\" at scale " << scale;
+        } else if (GTK_IS_CELL_VIEW(w)) {
+          GtkWidget *combo = gtk_widget_get_ancestor(w, GTK_TYPE_COMBO_BOX_TEXT);
+          gchar *row = combo ? gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)) : nullptr;
+          text = row ? row : "";
+          g_free(row);
+          layout = gtk_widget_create_pango_layout(w, text.c_str());
+        }
+        if (!layout) return;
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);
+        EXPECT_GE(box.width, width) << "\"" << text << "\" at scale " << scale;
+        EXPECT_GE(box.height, height) << "\"" << text << "\" at scale " << scale;
+        g_object_unref(layout);
+      });
+    }
+    // The content box holds the controls in the order they were made.
+    GList *children = gtk_container_get_children(GTK_CONTAINER(content));
+    std::vector<GtkAllocation> boxes;
+    for (GList *c = children; c; c = c->next) {
+      GtkAllocation box;
+      gtk_widget_get_allocation(GTK_WIDGET(c->data), &box);
+      boxes.push_back(box);
+    }
+    g_list_free(children);
+    ASSERT_EQ(boxes.size(), editor->Controls().size());
+    auto box = [&](const std::shared_ptr<rt::Control> &c) {
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        if (editor->Controls()[i] == c) return boxes[i];
+      }
+      return GtkAllocation{};
+    };
+    int width = gtk_widget_get_allocated_width(content);
+    std::string at = "at scale " + std::to_string(scale);
+    EXPECT_GE(width, 400) << at;
+    GtkAllocation label1 = box(editor->StaticText1), label2 = box(editor->StaticText2);
+    GtkAllocation popup1 = box(editor->ModifierMenu), popup2 = box(editor->HotKeyMenu);
+    EXPECT_EQ(std::pair(label1.x, label1.width), std::pair(label2.x, label2.width)) << at;
+    EXPECT_EQ(std::pair(popup1.x, popup1.width), std::pair(popup2.x, popup2.width)) << at;
+    EXPECT_GE(popup1.x, label1.x + label1.width) << at;
+    EXPECT_GE(popup2.y, popup1.y + popup1.height) << at;
+    GtkAllocation panel = box(editor->thePanel);
+    EXPECT_GE(panel.x + panel.width, popup1.x + popup1.width) << at;
+    GtkAllocation cancel = box(editor->CancelButton), defaults = box(editor->DefaultsButton), done = box(editor->DoneButton);
+    EXPECT_EQ(cancel.x, 20) << at;
+    EXPECT_EQ(done.x + done.width, width - 20) << at;
+    EXPECT_LE(std::abs(2 * defaults.x + defaults.width - width), 1) << at;
+    EXPECT_GE(cancel.y, panel.y + panel.height) << at;
+    editor->Close();
+    Settle(50);
+  }
+  g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
 }
 
 }  // namespace
