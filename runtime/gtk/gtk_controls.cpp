@@ -69,7 +69,8 @@ class StaticTextView : public ControlView {
     return TRUE;
   }
 
-  std::pair<int, int> TextSize() override { return NaturalSize(); }
+  // The line being typed (a label that shows its end) never widens its window.
+  std::pair<int, int> TextSize() override { return text_.ShowsEnd ? std::pair(0, 0) : NaturalSize(); }
 
   StaticText &text_;
   GtkLabel *label_;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "runtime/core/window_list.h"
 #include "runtime/gtk/content_box.h"
 #include "runtime/gtk/display_text.h"
@@ -66,10 +68,16 @@ void WindowView::BuildContent(GtkWidget *box) {
 // Where a text needs more room than its layout gives (large text settings), its control grows and
 // the window with it; everything else stands where the layout puts it.
 void WindowView::FitToTexts() {
+  textSizes_.clear();
+  for (const auto &view : controls_) textSizes_.push_back(view->TextSize());
+  Refit();
+}
+
+void WindowView::Refit() {
   std::vector<FitControl> fit;
-  for (const auto &view : controls_) {
-    const Control &c = view->Model();
-    auto [width, height] = view->TextSize();
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const Control &c = controls_[i]->Model();
+    auto [width, height] = textSizes_[i];
     fit.push_back(FitControl{LaidBox{c.Left, c.Top, c.Width, c.Height}, width, height, c.LockEdges, c.PanelIndex});
   }
   FittedLayout fitted = FitLayout(window_->Width(), window_->Height(), fit);
@@ -81,8 +89,7 @@ void WindowView::FitToTexts() {
     gtk_widget_set_size_request(widget, box.width, box.height);
     gtk_fixed_move(GTK_FIXED(content_), widget, box.left, box.top);
   }
-  const Window &w = *window_;
-  if (!w.Resizable) SetContentBoxSize(content_, w.Width() + grownWidth_, w.Height() + grownHeight_);
+  placedWidth_ = placedHeight_ = -1;  // the window takes its new size at the next Update
 }
 
 void WindowView::Close() {
@@ -158,6 +165,18 @@ void WindowView::UpdateControl(Control &control) {
   // it; the core has moved the focus on to a control that can have it, which takes it here.
   Control *focused = window_->FocusedControl();
   view->Update();
+  // A label or button given a text later (a prompt's question) may need more room than its box.
+  Control::Kind kind = control.ControlKind();
+  if ((kind == Control::Kind::kStaticText || kind == Control::Kind::kPushButton) && gtk_widget_get_visible(view->Widget())) {
+    size_t i = std::find_if(controls_.begin(), controls_.end(), [view](const auto &v) { return v.get() == view; }) -
+               controls_.begin();
+    std::pair<int, int> size = view->TextSize();
+    if (i < textSizes_.size() && size != textSizes_[i]) {
+      textSizes_[i] = size;
+      Refit();
+      Update();
+    }
+  }
   // Only the tab panel's page decides whether other controls show; a list filled row by row
   // must not walk every control at each row.
   if (control.ControlKind() == Control::Kind::kTabPanel) {

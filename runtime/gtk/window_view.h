@@ -44,7 +44,9 @@ class WindowView {
 
  private:
   void BuildContent(GtkWidget *box);
+  // Measures what every control's text needs, then places them all (Refit).
   void FitToTexts();
+  void Refit();
   void HideToplevel();
   void ApplyControlVisibility();
   ControlView *ViewOfWidget(GtkWidget *widget) const;
@@ -72,6 +74,7 @@ class WindowView {
   std::string title_;
   int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = -1, placedHeight_ = -1;
   int grownWidth_ = 0, grownHeight_ = 0;  // what the texts added to the layout's size
+  std::vector<std::pair<int, int>> textSizes_;  // what each control's text needs, in control order
   bool placed_ = false;
   bool shown_ = false;
   bool closed_ = false;

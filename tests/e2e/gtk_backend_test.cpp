@@ -30,7 +30,8 @@
 #include "runtime/gtk/menu_bar_view.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// AddressSanitizer's runtime, which takes malloc over, counts the heap in use itself.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -116,6 +117,18 @@ TEST(DisplayText, BrokenBytesShowAsReplacementAndOtherEncodingsAsUtf8) {
             "q\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(DisplayText(rt::String(std::string_view("caf\x8E", 4), rt::kEncodingMacRoman)), "caf\xC3\xA9");
   EXPECT_EQ(DisplayText(rt::String()), "");
+}
+
+// A label is given only as many characters as it can show, from the end it shows: whole
+// characters, however many bytes they take.
+TEST(DisplayText, LongTextIsCutToWholeCharactersFromTheEndShown) {
+  using rt::gtk::DisplayText;
+  rt::String text("a\xC3\xA9z\xE6\x97\xA5");  // a, e acute, z, a three-byte character
+  EXPECT_EQ(DisplayText(text, 2, true), "z\xE6\x97\xA5");
+  EXPECT_EQ(DisplayText(text, 3, true), "\xC3\xA9z\xE6\x97\xA5");
+  EXPECT_EQ(DisplayText(text, 2, false), "a\xC3\xA9");
+  EXPECT_EQ(DisplayText(text, 10, false), DisplayText(text));
+  EXPECT_EQ(DisplayText(rt::String(std::string_view("caf\x8E", 4), rt::kEncodingMacRoman), 1, true), "\xC3\xA9");
 }
 
 // The backend on the private display, opened once for the process. Without one these cases
@@ -557,7 +570,6 @@ TEST_F(ServerKeptHotKeyOnDisplay, OtherCombinationsOfTheSameKeysAreRegistered) {
   }
 }
 
-// The heap in use: the sanitizer's own count under AddressSanitizer, which takes malloc over.
 size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
@@ -629,7 +641,36 @@ TEST_F(WindowMemoryOnDisplay, LongLineLabelLaysOutOnlyItsShownEnd) {
   EXPECT_STREQ(gtk_label_get_text(label), "Modifier");
 }
 
-using TextScaleOnDisplay = OnDisplay;
+class TextScaleOnDisplay : public OnDisplay {
+ protected:
+  // Every label and popup row shown in the window has room for its whole text.
+  static void ExpectWholeTexts(GtkWidget *window, const std::string &where) {
+    ForEachWidget(window, [&where](GtkWidget *w) {
+      if (!gtk_widget_is_drawable(w)) return;
+      GtkAllocation box;
+      gtk_widget_get_allocation(w, &box);
+      PangoLayout *layout = nullptr;
+      std::string text;
+      if (GTK_IS_LABEL(w)) {
+        layout = PANGO_LAYOUT(g_object_ref(gtk_label_get_layout(GTK_LABEL(w))));
+        text = gtk_label_get_text(GTK_LABEL(w));
+        EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << "\"" << text << "\" in " << where;
+      } else if (GTK_IS_CELL_VIEW(w)) {
+        GtkWidget *combo = gtk_widget_get_ancestor(w, GTK_TYPE_COMBO_BOX_TEXT);
+        gchar *row = combo ? gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)) : nullptr;
+        text = row ? row : "";
+        g_free(row);
+        layout = gtk_widget_create_pango_layout(w, text.c_str());
+      }
+      if (!layout) return;
+      int width = 0, height = 0;
+      pango_layout_get_pixel_size(layout, &width, &height);
+      EXPECT_GE(box.width, width) << "\"" << text << "\" in " << where;
+      EXPECT_GE(box.height, height) << "\"" << text << "\" in " << where;
+      g_object_unref(layout);
+    });
+  }
+};
 
 // At the desktop's text scales from 1 to 1.5 (Xft.dpi 96 to 144) every label, popup and button of
 // the editor shows its whole text. A control whose text needs more room grows, and the window with
@@ -650,30 +691,7 @@ TEST_F(TextScaleOnDisplay, EditorShowsEveryTextWholeInItsArrangement) {
     for (int page : {0, 1}) {
       editor->thePanel->SetValue(page);
       Settle(100);
-      ForEachWidget(content, [scale](GtkWidget *w) {
-        if (!gtk_widget_is_drawable(w)) return;
-        GtkAllocation box;
-        gtk_widget_get_allocation(w, &box);
-        PangoLayout *layout = nullptr;
-        std::string text;
-        if (GTK_IS_LABEL(w)) {
-          layout = PANGO_LAYOUT(g_object_ref(gtk_label_get_layout(GTK_LABEL(w))));
-          text = gtk_label_get_text(GTK_LABEL(w));
-          EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << "\"" << text << "\" at scale " << scale;
-        } else if (GTK_IS_CELL_VIEW(w)) {
-          GtkWidget *combo = gtk_widget_get_ancestor(w, GTK_TYPE_COMBO_BOX_TEXT);
-          gchar *row = combo ? gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)) : nullptr;
-          text = row ? row : "";
-          g_free(row);
-          layout = gtk_widget_create_pango_layout(w, text.c_str());
-        }
-        if (!layout) return;
-        int width = 0, height = 0;
-        pango_layout_get_pixel_size(layout, &width, &height);
-        EXPECT_GE(box.width, width) << "\"" << text << "\" at scale " << scale;
-        EXPECT_GE(box.height, height) << "\"" << text << "\" at scale " << scale;
-        g_object_unref(layout);
-      });
+      ExpectWholeTexts(content, "the editor at scale " + std::to_string(scale));
     }
     // The content box holds the controls in the order they were made.
     GList *children = gtk_container_get_children(GTK_CONTAINER(content));
@@ -708,6 +726,17 @@ TEST_F(TextScaleOnDisplay, EditorShowsEveryTextWholeInItsArrangement) {
     EXPECT_LE(std::abs(2 * defaults.x + defaults.width - width), 1) << at;
     EXPECT_GE(cancel.y, panel.y + panel.height) << at;
     editor->Close();
+    // The other windows with texts of their own.
+    auto about = rt::Window::Create<tovra::AboutWindow>();
+    auto prompt = rt::Window::Create<tovra::AskForTextWindow>();
+    prompt->Title = "prompt";  // untitled, it would not be found
+    prompt->theQuery->SetText("What should the new search be called?");
+    prompt->SetLeft(prompt->Left());
+    Settle(100);
+    ExpectWholeTexts(GTK_WIDGET(ToplevelTitled("About Tovra!")), "the About box " + at);
+    ExpectWholeTexts(GTK_WIDGET(ToplevelTitled("prompt")), "the text prompt " + at);
+    about->Close();
+    prompt->Close();
     Settle(50);
   }
   g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
