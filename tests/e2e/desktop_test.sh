@@ -398,7 +398,7 @@ pass "a clipboard owner that never answers holds up neither the hot key, the men
 yes "the quick brown fox jumps over the lazy dog" | tr '\n' ' ' | head -c 10000000 >"$out/big-paste.txt"
 take_clipboard serve "$out/big-paste.txt"
 xdotool key Escape "$hot_key"
-wait_until 3 search_up && line_is_empty || fail "Escape and the hot key did not bring the search window back empty"
+wait_until 3 search_up && wait_until 3 line_is_empty || fail "Escape and the hot key did not bring the search window back empty"
 sleep 0.5
 before_kb=$(private_dirty_kb)
 xdotool key ctrl+v
@@ -408,15 +408,20 @@ held_kb=$(private_dirty_kb)
 xdotool key "$hot_key"
 answers_within 500 "the hot key with 10 MB in the line" search_down
 xdotool key "$hot_key"
-wait_until 3 search_up && line_is_empty || fail "the hot key did not bring the search window back empty after the paste"
+wait_until 3 search_up && wait_until 3 line_is_empty || fail "the hot key did not bring the search window back empty after the paste"
 sleep 0.5
 after_kb=$(private_dirty_kb)
 note "private dirty memory: $before_kb kB before the paste of 10 MB, $held_kb kB while the line holds it, $after_kb kB once it is cleared"
-[ $((held_kb - before_kb)) -le 40000 ] || fail "the line holding 10 MB took $((held_kb - before_kb)) kB"
-[ $((after_kb - before_kb)) -le 4000 ] || fail "$((after_kb - before_kb)) kB stayed after the 10 MB line was cleared"
 stop_processes "$owner_pid"
 owner_pid=""
-pass "a paste of 10 MB costs $(( (held_kb - before_kb) / 1024 )) MB while held and is given back once the line is cleared"
+# AddressSanitizer keeps freed memory in quarantine and pads what it hands out: no measure there.
+if ldd "$tovra" | grep -q libasan; then
+  pass "a paste of 10 MB reaches the line and the hot key answers at once (memory not measured under AddressSanitizer)"
+else
+  [ $((held_kb - before_kb)) -le 40000 ] || fail "the line holding 10 MB took $((held_kb - before_kb)) kB"
+  [ $((after_kb - before_kb)) -le 4000 ] || fail "$((after_kb - before_kb)) kB stayed after the 10 MB line was cleared"
+  pass "a paste of 10 MB costs $(( (held_kb - before_kb) / 1024 )) MB while held and is given back once the line is cleared"
+fi
 
 # Quit by the menu's shortcut: Tovra ends by itself, tearing its windows down, and a build with
 # the sanitizers checks its memory on the way out, so a fault or a leak fails here.

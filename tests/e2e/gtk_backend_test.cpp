@@ -32,6 +32,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's runtime, which takes malloc over, counts the heap in use itself.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+constexpr int kMemoryRounds = 100;  // each allocation is slow there: its stack is unwound in full
+#else
+constexpr int kMemoryRounds = 1000;
 #endif
 
 namespace {
@@ -603,11 +606,11 @@ TEST_F(WindowMemoryOnDisplay, WindowsShownAgainAndEditorsOpenedLeaveTheHeapFlat)
       runPending();
     }
   };
-  rounds(50);
+  rounds(kMemoryRounds / 20);
   size_t before = HeapInUse();
-  rounds(1000);
+  rounds(kMemoryRounds);
   size_t after = HeapInUse();
-  EXPECT_LT(after, before + 50000) << (after - before) / 1000 << " bytes stay per round";
+  EXPECT_LT(after, before + 50 * kMemoryRounds) << (after - before) / kMemoryRounds << " bytes stay per round";
 }
 
 // A label laid out over a line of megabytes would take hundreds of them: it is given the end of
