@@ -41,7 +41,12 @@ class Backend {
   virtual int ShowMessageDialog(const MessageDialog &dialog) = 0;
   virtual void OpenURL(const String &url) = 0;
 
-  virtual std::optional<String> ClipboardText() = 0;
+  // Whether the clipboard holds text, as its owner last announced; never waits on that owner.
+  virtual bool ClipboardHasText() = 0;
+  // Asks the clipboard's owner, another program, for its text. `arrived` runs later as a core
+  // event, once: with the text, or with nothing when there is none or the owner has not answered
+  // within about a second.
+  virtual void RequestClipboardText(std::function<void(std::optional<String>)> arrived) = 0;
   virtual void SetClipboardText(const String &text) = 0;
   virtual ScreenSize MainScreen() = 0;
 

@@ -4,11 +4,35 @@
 
 namespace rt {
 
-Clipboard::Clipboard() : text_(CurrentBackend().ClipboardText()) {}
+namespace {
+// The text that came for the paste running now; nothing outside a paste.
+const std::optional<String> *arrivedText = nullptr;
+}  // namespace
+
+Clipboard::Clipboard() {
+  if (arrivedText) {
+    text_ = *arrivedText;
+    available_ = text_.has_value();
+  } else {
+    available_ = CurrentBackend().ClipboardHasText();
+  }
+}
 
 void Clipboard::SetText(const String &text) {
   text_ = text;
+  available_ = true;
   CurrentBackend().SetClipboardText(text);
+}
+
+void WithClipboardText(std::function<void()> paste) {
+  CurrentBackend().RequestClipboardText([paste = std::move(paste)](std::optional<String> text) {
+    struct Arrived {
+      const std::optional<String> *outer = arrivedText;
+      explicit Arrived(const std::optional<String> &t) { arrivedText = &t; }
+      ~Arrived() { arrivedText = outer; }
+    } arrived(text);
+    paste();
+  });
 }
 
 ScreenSize Screen(int index) {

@@ -1,21 +1,31 @@
 // The clipboard, the screens and the framework's message dialog.
 #pragma once
 
+#include <functional>
+
 #include "runtime/core/backend.h"
 #include "runtime/core/string.h"
 
 namespace rt {
 
+// The clipboard's text belongs to another program, which may be slow or frozen. Outside a paste,
+// a Clipboard knows only whether text is on offer; inside one (WithClipboardText) it holds the
+// text that came.
 class Clipboard {
  public:
   Clipboard();
-  bool TextAvailable() const { return text_.has_value(); }
+  bool TextAvailable() const { return available_; }
   String Text() const { return text_ ? *text_ : String(""); }
   void SetText(const String &text);
 
  private:
+  bool available_ = false;
   std::optional<String> text_;
 };
+
+// Asks for the clipboard's text and runs `paste` when it has come, or once the owner has not
+// answered within about a second; every Clipboard made while `paste` runs holds what came.
+void WithClipboardText(std::function<void()> paste);
 
 // Screen(0) is the main screen.
 ScreenSize Screen(int index);

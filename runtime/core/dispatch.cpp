@@ -49,11 +49,12 @@ bool DefaultAction(const MenuItem &item, Window *front) {
   if (CurrentBackend().EditNatively(*field, *command)) return true;
   // Without the platform's field there is no selection: the command acts on the whole text.
   switch (*command) {
-    case EditCommand::kPaste: {
-      Clipboard c;
-      if (c.TextAvailable()) field->SetText(field->Text() + c.Text());
+    case EditCommand::kPaste:
+      WithClipboardText([keep = front->shared_from_this(), field] {
+        Clipboard c;
+        if (keep->IsOpen() && c.TextAvailable()) field->SetText(field->Text() + c.Text());
+      });
       break;
-    }
     case EditCommand::kCopy:
       Clipboard().SetText(field->Text());
       break;
@@ -68,6 +69,14 @@ bool DefaultAction(const MenuItem &item, Window *front) {
       break;
   }
   return true;
+}
+
+// The handlers bound to the item, the front window's first, then the framework's own action.
+bool RunItem(const MenuItem &item, Window *front) {
+  if (front && front->menuHandlers.Run(item.Name)) return true;
+  auto app = RuntimeAppObject();
+  if (app && app->menuHandlers.Run(item.Name)) return true;
+  return DefaultAction(item, front);
 }
 
 void EnableDefaults(MenuItem &menu, Window *front, const Application *app) {
@@ -110,10 +119,21 @@ bool ChooseMenuItem(const String &itemName) {
   std::shared_ptr<MenuItem> item = bar ? bar->Find(itemName) : nullptr;
   if (!item || !item->Enabled) return false;
   std::shared_ptr<Window> front = FrontWindow();
-  if (front && front->menuHandlers.Run(itemName)) return true;
   auto app = RuntimeAppObject();
-  if (app && app->menuHandlers.Run(itemName)) return true;
-  return DefaultAction(*item, front.get());
+  bool bound = (front && front->menuHandlers.Has(itemName)) || (app && app->menuHandlers.Has(itemName));
+  if (bound && EditCommandOf(item->Name) == EditCommand::kPaste) {
+    // A handler of Paste reads the clipboard, whose owner is another program: it runs once the
+    // text has come, for the window that was in front when Paste was chosen.
+    std::weak_ptr<Window> chosenIn = front;
+    bool hadFront = front != nullptr;
+    WithClipboardText([item, chosenIn, hadFront] {
+      std::shared_ptr<Window> w = chosenIn.lock();
+      if (hadFront && (!w || !w->IsOpen())) return;
+      RunItem(*item, w.get());
+    });
+    return true;
+  }
+  return RunItem(*item, front.get());
 }
 
 bool KeyPressed(Window &window, const String &key, bool command) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "runtime/core/backend.h"
 #include "runtime/core/controls.h"
@@ -37,6 +38,10 @@ class ControlView {
     return false;
   }
 
+  // The width and height that show the whole of the control's text (every row of a popup);
+  // nothing for a control that shows no text of its own. Asked once, as the window is built.
+  virtual std::pair<int, int> TextSize() { return {0, 0}; }
+
   // Carries out a standard Edit command on the native widget's selection; false when the widget
   // edits no text.
   virtual bool Edit(EditCommand command) {
@@ -51,6 +56,8 @@ class ControlView {
   // A change signal comes from the user only while the widget is on screen and not being brought
   // up to date; GTK also signals changes it makes itself, as a notebook turning to its first page.
   bool IsUserChange() const { return !updating_ && gtk_widget_get_mapped(widget_); }
+  // The widget's natural size, what it would take with room to spare.
+  std::pair<int, int> NaturalSize() const;
 
   Control &control_;
   CoreGate &gate_;

@@ -9,6 +9,7 @@
 
 #include "runtime/core/runtime.h"
 #include "runtime/core/window_list.h"
+#include "runtime/gtk/clipboard_reader.h"
 #include "runtime/gtk/core_gate.h"
 #include "runtime/gtk/focus_tracker.h"
 #include "runtime/gtk/gtk_dialogs.h"
@@ -24,7 +25,11 @@ namespace rt {
 // the gate of their end, so those two outlive them.
 struct GtkBackend::Parts {
   Parts()
-      : gate([this] { AfterCoreCall(); }), focus(gate, windows), windows(gate, focus), hotKeys(gate, focus) {}
+      : gate([this] { AfterCoreCall(); }),
+        focus(gate, windows),
+        windows(gate, focus),
+        hotKeys(gate, focus),
+        clipboard(gate) {}
   ~Parts() {
     if (drainSource) g_source_remove(drainSource);
     for (const auto &[fd, watch] : watches) {
@@ -117,6 +122,7 @@ struct GtkBackend::Parts {
   gtk::FocusTracker focus;
   gtk::WindowViews windows;
   gtk::HotKeys hotKeys;
+  gtk::ClipboardReader clipboard;
   guint drainSource = 0;
   std::map<int, std::unique_ptr<Watch>> watches;
   GdkWindow *clock = nullptr;
@@ -163,12 +169,10 @@ int GtkBackend::ShowMessageDialog(const MessageDialog &dialog) {
 
 void GtkBackend::OpenURL(const String &url) { gtk::OpenWithDesktop(url.ToStd()); }
 
-std::optional<String> GtkBackend::ClipboardText() {
-  gchar *text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  if (!text) return std::nullopt;
-  String result(text);
-  g_free(text);
-  return result;
+bool GtkBackend::ClipboardHasText() { return parts_->clipboard.HasText(); }
+
+void GtkBackend::RequestClipboardText(std::function<void(std::optional<String>)> arrived) {
+  parts_->clipboard.RequestText(std::move(arrived));
 }
 
 void GtkBackend::SetClipboardText(const String &text) {

@@ -25,7 +25,8 @@ class GtkBackend : public Backend {
   int ShowMessageDialog(const MessageDialog &dialog) override;
   void OpenURL(const String &url) override;
 
-  std::optional<String> ClipboardText() override;
+  bool ClipboardHasText() override;
+  void RequestClipboardText(std::function<void(std::optional<String>)> arrived) override;
   void SetClipboardText(const String &text) override;
   ScreenSize MainScreen() override;
 

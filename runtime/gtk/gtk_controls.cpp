@@ -1,4 +1,6 @@
 // Labels, text fields and push buttons, and what every control view shares.
+#include <algorithm>
+
 #include "runtime/core/string_functions.h"
 #include "runtime/gtk/control_view.h"
 #include "runtime/gtk/display_text.h"
@@ -20,6 +22,13 @@ void ControlView::Update() {
 
 void ControlView::SetShown(bool shown) { gtk_widget_set_visible(widget_, shown); }
 
+std::pair<int, int> ControlView::NaturalSize() const {
+  int width = 0, height = 0;
+  gtk_widget_get_preferred_width(widget_, nullptr, &width);
+  gtk_widget_get_preferred_height_for_width(widget_, width, nullptr, &height);
+  return {width, height};
+}
+
 namespace {
 
 class StaticTextView : public ControlView {
@@ -38,8 +47,14 @@ class StaticTextView : public ControlView {
   }
 
  private:
+  // Pango lays out all of a label's text, however little shows: a pasted line of megabytes would
+  // take hundreds of them. The label gets twice as many characters as its width has pixels, still
+  // more than it can show, so it cuts them short with its ellipsis as it would the whole.
   void UpdateContent() override {
-    std::string text = DisplayText(text_.Text());
+    int width = 0;
+    gtk_widget_get_size_request(Widget(), &width, nullptr);
+    size_t shown = 2 * static_cast<size_t>(std::max(width, text_.Width)) + 1;
+    std::string text = DisplayText(text_.Text(), shown, text_.ShowsEnd);
     if (text != gtk_label_get_text(label_)) gtk_label_set_text(label_, text.c_str());
   }
 
@@ -53,6 +68,9 @@ class StaticTextView : public ControlView {
     });
     return TRUE;
   }
+
+  // The line being typed (a label that shows its end) never widens its window.
+  std::pair<int, int> TextSize() override { return text_.ShowsEnd ? std::pair(0, 0) : NaturalSize(); }
 
   StaticText &text_;
   GtkLabel *label_;
@@ -207,6 +225,8 @@ class PushButtonView : public ControlView {
     PushButton *button = &view->button_;
     view->gate_.Run([button] { button->Push(); });
   }
+
+  std::pair<int, int> TextSize() override { return NaturalSize(); }
 
   PushButton &button_;
 };

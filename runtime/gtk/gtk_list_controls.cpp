@@ -150,6 +150,14 @@ class PopupMenuView : public ControlView {
     }
   }
 
+  // Measured over the rows as they are, before they are cut short to the box the popup gets.
+  std::pair<int, int> TextSize() override {
+    std::pair<int, int> size = NaturalSize();
+    FitPopupRowsToBox(Widget());
+    gtk_widget_queue_resize(Widget());
+    return size;
+  }
+
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
     for (int i = 0; i < popup_.ListCount(); ++i) rows.push_back(DisplayText(popup_.List(i)));
@@ -224,7 +232,7 @@ std::unique_ptr<ControlView> MakeListboxView(Listbox &list, CoreGate &gate) {
 
 std::unique_ptr<ControlView> MakePopupMenuView(PopupMenu &popup, CoreGate &gate) {
   GtkWidget *combo = gtk_combo_box_text_new();
-  FitPopupRowsToBox(combo);
+  CompactPopupRows(combo);
   return std::make_unique<PopupMenuView>(popup, gate, combo);
 }
 

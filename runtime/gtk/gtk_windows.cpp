@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "runtime/core/window_list.h"
 #include "runtime/gtk/content_box.h"
 #include "runtime/gtk/display_text.h"
+#include "runtime/gtk/fitted_layout.h"
 #include "runtime/gtk/focus_tracker.h"
 #include "runtime/gtk/main_screen.h"
 #include "runtime/gtk/window_view.h"
@@ -30,6 +33,7 @@ WindowView::WindowView(std::shared_ptr<Window> window, CoreGate &gate, FocusTrac
   }
   BuildContent(box);
   gtk_widget_show_all(box);
+  FitToTexts();  // while every control shows: a hidden widget asks for no room
   ApplyControlVisibility();
   Update();
 
@@ -68,6 +72,33 @@ void WindowView::BuildContent(GtkWidget *box) {
   }
 }
 
+// Where a text needs more room than its layout gives (large text settings), its control grows and
+// the window with it; everything else stands where the layout puts it.
+void WindowView::FitToTexts() {
+  textSizes_.clear();
+  for (const auto &view : controls_) textSizes_.push_back(view->TextSize());
+  Refit();
+}
+
+void WindowView::Refit() {
+  std::vector<FitControl> fit;
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const Control &c = controls_[i]->Model();
+    auto [width, height] = textSizes_[i];
+    fit.push_back(FitControl{LaidBox{c.Left, c.Top, c.Width, c.Height}, width, height, c.LockEdges, c.PanelIndex});
+  }
+  FittedLayout fitted = FitLayout(window_->Width(), window_->Height(), fit);
+  grownWidth_ = fitted.width - window_->Width();
+  grownHeight_ = fitted.height - window_->Height();
+  for (size_t i = 0; i < controls_.size(); ++i) {
+    const LaidBox &box = fitted.boxes[i];
+    GtkWidget *widget = controls_[i]->Widget();
+    gtk_widget_set_size_request(widget, box.width, box.height);
+    gtk_fixed_move(GTK_FIXED(content_), widget, box.left, box.top);
+  }
+  placedWidth_ = placedHeight_ = -1;  // the window takes its new size at the next Update
+}
+
 void WindowView::Close() {
   if (closed_) return;
   closed_ = true;
@@ -77,7 +108,7 @@ void WindowView::Close() {
   g_signal_handlers_disconnect_by_data(inputMethod_, this);
   SetInputMethodFocus(false);
   gtk_im_context_set_client_window(inputMethod_, nullptr);
-  gtk_widget_hide(toplevel_);
+  HideToplevel();
 }
 
 void WindowView::Update() {
@@ -91,12 +122,12 @@ void WindowView::Update() {
     placedWidth_ = w.Width();
     placedHeight_ = w.Height();
     if (w.Resizable) {
-      SetContentBoxSize(content_, w.MinWidth, w.MinHeight);
+      SetContentBoxSize(content_, w.MinWidth + grownWidth_, w.MinHeight + grownHeight_);
       int menuHeight = 0;
       if (menus_) gtk_widget_get_preferred_height(menus_->Widget(), &menuHeight, nullptr);
-      gtk_window_resize(Toplevel(), placedWidth_, placedHeight_ + menuHeight);
+      gtk_window_resize(Toplevel(), placedWidth_ + grownWidth_, placedHeight_ + grownHeight_ + menuHeight);
     } else {
-      SetContentBoxSize(content_, placedWidth_, placedHeight_);
+      SetContentBoxSize(content_, placedWidth_ + grownWidth_, placedHeight_ + grownHeight_);
     }
   }
   bool comingOnScreen = w.Visible() && !shown_;
@@ -123,8 +154,18 @@ void WindowView::Update() {
   } else if (!w.Visible() && shown_) {
     shown_ = false;
     focus_.Forget(*this);
-    gtk_widget_hide(toplevel_);
+    HideToplevel();
   }
+}
+
+// The toolkit's accessibility root ties itself to a window's destroy signal each time the window
+// is shown, and lets go only when the window is destroyed: a window shown again and again (the
+// search window at every hot key) would gather one handler per showing. Hidden, the window is off
+// the root's list, and the handler has nothing left to do.
+void WindowView::HideToplevel() {
+  gtk_widget_hide(toplevel_);
+  g_signal_handlers_disconnect_matched(toplevel_, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                       g_signal_lookup("destroy", GTK_TYPE_WIDGET), 0, nullptr, nullptr, atk_get_root());
 }
 
 void WindowView::UpdateControl(Control &control) {
@@ -134,6 +175,18 @@ void WindowView::UpdateControl(Control &control) {
   // it; the core has moved the focus on to a control that can have it, which takes it here.
   Control *focused = window_->FocusedControl();
   view->Update();
+  // A label or button given a text later (a prompt's question) may need more room than its box.
+  Control::Kind kind = control.ControlKind();
+  if ((kind == Control::Kind::kStaticText || kind == Control::Kind::kPushButton) && gtk_widget_get_visible(view->Widget())) {
+    size_t i = std::find_if(controls_.begin(), controls_.end(), [view](const auto &v) { return v.get() == view; }) -
+               controls_.begin();
+    std::pair<int, int> size = view->TextSize();
+    if (i < textSizes_.size() && size != textSizes_[i]) {
+      textSizes_[i] = size;
+      Refit();
+      Update();
+    }
+  }
   // Only the tab panel's page decides whether other controls show; a list filled row by row
   // must not walk every control at each row.
   if (control.ControlKind() == Control::Kind::kTabPanel) {

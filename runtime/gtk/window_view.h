@@ -44,6 +44,10 @@ class WindowView {
 
  private:
   void BuildContent(GtkWidget *box);
+  // Measures what every control's text needs, then places them all (Refit).
+  void FitToTexts();
+  void Refit();
+  void HideToplevel();
   void ApplyControlVisibility();
   ControlView *ViewOfWidget(GtkWidget *widget) const;
   bool RouteKey(GdkEventKey &event);
@@ -77,6 +81,8 @@ class WindowView {
   std::vector<std::unique_ptr<ControlView>> controls_;  // in the window's creation order
   std::string title_;
   int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = -1, placedHeight_ = -1;
+  int grownWidth_ = 0, grownHeight_ = 0;  // what the texts added to the layout's size
+  std::vector<std::pair<int, int>> textSizes_;  // what each control's text needs, in control order
   bool placed_ = false;
   bool shown_ = false;
   bool closed_ = false;

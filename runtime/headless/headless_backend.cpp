@@ -27,6 +27,20 @@ int HeadlessBackend::ShowMessageDialog(const MessageDialog &dialog) {
 
 void HeadlessBackend::OpenURL(const String &url) { urls.push_back(url.ToStd()); }
 
+void HeadlessBackend::RequestClipboardText(std::function<void(std::optional<String>)> arrived) {
+  if (holdClipboard_) {
+    clipboardAsks_.push_back(std::move(arrived));
+    return;
+  }
+  Post([arrived = std::move(arrived), text = clipboard_] { arrived(text); });
+}
+
+void HeadlessBackend::AnswerClipboard(std::optional<String> text) {
+  holdClipboard_ = false;
+  for (auto &arrived : clipboardAsks_) Post([arrived = std::move(arrived), text] { arrived(text); });
+  clipboardAsks_.clear();
+}
+
 void HeadlessBackend::RunModal(Window &window) {
   modalTitles.push_back(window.Title.ToStd());
   auto keep = window.shared_from_this();

@@ -28,6 +28,10 @@ class HeadlessBackend : public Backend {
   void QueueDialogAnswer(int button) { dialogAnswers_.push_back(button); }
   size_t PendingReactions() const { return modalReactions_.size() + dialogAnswers_.size(); }
   void SetClipboard(std::optional<String> text) { clipboard_ = std::move(text); }
+  // While held, asks for the clipboard's text go unanswered, as from a slow owner, until
+  // AnswerClipboard gives them the text, or nothing as when the owner did not answer in time.
+  void HoldClipboardAnswers() { holdClipboard_ = true; }
+  void AnswerClipboard(std::optional<String> text);
   void SetScreen(ScreenSize size) { screen_ = size; }
   void RefuseNextHotKey() { refuseNextHotKey_ = true; }
 
@@ -46,7 +50,8 @@ class HeadlessBackend : public Backend {
   void ShowMessage(const String &text) override;
   int ShowMessageDialog(const MessageDialog &dialog) override;
   void OpenURL(const String &url) override;
-  std::optional<String> ClipboardText() override { return clipboard_; }
+  bool ClipboardHasText() override { return clipboard_.has_value(); }
+  void RequestClipboardText(std::function<void(std::optional<String>)> arrived) override;
   void SetClipboardText(const String &text) override { clipboard_ = text; }
   ScreenSize MainScreen() override { return screen_; }
   void WindowFocused(Window &) override { ++focusCount; }
@@ -64,6 +69,8 @@ class HeadlessBackend : public Backend {
   std::deque<ModalReaction> modalReactions_;
   std::deque<int> dialogAnswers_;
   std::optional<String> clipboard_;
+  bool holdClipboard_ = false;
+  std::vector<std::function<void(std::optional<String>)>> clipboardAsks_;
   ScreenSize screen_{1024, 768};
   bool refuseNextHotKey_ = false;
   int nextHotKeyHandle_ = 1;

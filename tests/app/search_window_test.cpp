@@ -124,6 +124,25 @@ TEST_F(SearchWindow, PasteAppendsClipboardTextWithLineBreaks) {
   EXPECT_EQ(Line(), "t a\nb");
 }
 
+// The clipboard's owner, another program, answers when it will: the text goes to the end of the
+// line when it comes, after what was typed meanwhile; an owner that gives nothing changes nothing.
+TEST_F(SearchWindow, PasteAppendsTheTextWhenItComes) {
+  backend.SetClipboard(rt::String("x"));
+  backend.HoldClipboardAnswers();
+  EXPECT_TRUE(driver.PressKey("v", true));
+  driver.Type("t ");
+  EXPECT_EQ(Line(), "t ");
+  backend.AnswerClipboard(rt::String("a\tb"));
+  driver.Settle();
+  EXPECT_EQ(Line(), "t a\tb");
+
+  backend.HoldClipboardAnswers();
+  EXPECT_TRUE(driver.PressKey("v", true));
+  backend.AnswerClipboard(std::nullopt);
+  driver.Settle();
+  EXPECT_EQ(Line(), "t a\tb");
+}
+
 TEST_F(SearchWindow, MenuCommands) {
   rt::UpdateMenus();
   EXPECT_FALSE(Search()->EditPaste()->Enabled);

@@ -394,6 +394,84 @@ done
 [ $f4_search_up = yes ] || fail "the hot key chosen by keyboard alone, F4, did not bring up the search window"
 pass "by keyboard alone the key's popup opens with Return, F4 is chosen in it and Done pressed with Space"
 
+# The clipboard belongs to another program. One that owns it and never answers, as a frozen one,
+# holds nothing up: while Ctrl+V waits for it, the hot key, the menus and Ctrl+, answer at once,
+# and the paste gives up. Then a paste of 10 MB: the line takes it, private memory grows by a few
+# times that at most, and the memory comes back once the line is cleared.
+cc -O2 -o "$out/clipboard_owner" "$here/clipboard_owner.c" $(pkg-config --cflags --libs x11) ||
+  fail "the clipboard owner did not compile"
+owner_pid=""
+trap 'stop_processes "$owner_pid"; cleanup' EXIT
+take_clipboard() {
+  stop_processes "$owner_pid"
+  "$out/clipboard_owner" "$@" >"$out/clipboard-owner.log" 2>&1 &
+  owner_pid=$!
+  wait_until 3 grep -qx owner "$out/clipboard-owner.log" || fail "the clipboard owner did not take the clipboard"
+}
+# answers_within MS WHAT CONDITION...: the condition comes true within MS milliseconds.
+answers_within() {
+  local limit=$1 what=$2 start took
+  shift 2
+  start=$(date +%s%N)
+  wait_until 10 "$@" || fail "$what: no answer in 10 s"
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ "$took" -le "$limit" ] || fail "$what took $took ms"
+}
+hot_key=F4  # chosen in the editor above
+private_dirty_kb() { awk '/^Private_Dirty:/ { print $2 }' "/proc/$tovra_pid/smaps_rollup"; }
+
+search_up || xdotool key "$hot_key"
+wait_until 3 search_up || fail "the hot key did not bring up the search window before the clipboard tests"
+take_clipboard hang
+xdotool key ctrl+v
+xdotool key "$hot_key"
+answers_within 500 "the hot key while Ctrl+V asks a clipboard owner that never answers" search_down
+xdotool key "$hot_key"
+answers_within 500 "the hot key again" search_up
+click_at "$search" 15 12
+answers_within 500 "the File menu" file_menu_up
+xdotool key Escape
+xdotool key ctrl+comma
+answers_within 500 "Ctrl+, while the clipboard's owner never answers" preferences_up
+xdotool key Escape
+wait_until 3 prefs_gone || fail "Escape did not cancel the preferences"
+xdotool key "$hot_key"
+wait_until 3 search_up || fail "the hot key did not bring up the search window after the preferences"
+xdotool key ctrl+v
+sleep 1.5
+line_is_empty || fail "Ctrl+V with an owner that never answers changed the line"
+xdotool type --delay 25 "still"
+wait_until 3 line_shows_text || fail "typing after the paste gave up shows nothing"
+pass "a clipboard owner that never answers holds up neither the hot key, the menus, Ctrl+, nor typing"
+
+yes "the quick brown fox jumps over the lazy dog" | tr '\n' ' ' | head -c 10000000 >"$out/big-paste.txt"
+take_clipboard serve "$out/big-paste.txt"
+xdotool key Escape "$hot_key"
+wait_until 3 search_up && wait_until 3 line_is_empty || fail "Escape and the hot key did not bring the search window back empty"
+sleep 0.5
+before_kb=$(private_dirty_kb)
+xdotool key ctrl+v
+wait_until 10 line_shows_text || fail "a paste of 10 MB shows nothing in the line"
+sleep 0.5
+held_kb=$(private_dirty_kb)
+xdotool key "$hot_key"
+answers_within 500 "the hot key with 10 MB in the line" search_down
+xdotool key "$hot_key"
+wait_until 3 search_up && wait_until 3 line_is_empty || fail "the hot key did not bring the search window back empty after the paste"
+sleep 0.5
+after_kb=$(private_dirty_kb)
+note "private dirty memory: $before_kb kB before the paste of 10 MB, $held_kb kB while the line holds it, $after_kb kB once it is cleared"
+stop_processes "$owner_pid"
+owner_pid=""
+# AddressSanitizer keeps freed memory in quarantine and pads what it hands out: no measure there.
+if ldd "$tovra" | grep -q libasan; then
+  pass "a paste of 10 MB reaches the line and the hot key answers at once (memory not measured under AddressSanitizer)"
+else
+  [ $((held_kb - before_kb)) -le 40000 ] || fail "the line holding 10 MB took $((held_kb - before_kb)) kB"
+  [ $((after_kb - before_kb)) -le 4000 ] || fail "$((after_kb - before_kb)) kB stayed after the 10 MB line was cleared"
+  pass "a paste of 10 MB costs $(( (held_kb - before_kb) / 1024 )) MB while held and is given back once the line is cleared"
+fi
+
 # Quit by the menu's shortcut: Tovra ends by itself, tearing its windows down, and a build with
 # the sanitizers checks its memory on the way out, so a fault or a leak fails here.
 xdotool key ctrl+q

@@ -5,6 +5,7 @@
 // keeps, and keys as keyboard layouts type them.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,14 @@
 #include "runtime/gtk/key_text.h"
 #include "runtime/gtk/mac_key_codes.h"
 #include "runtime/gtk/menu_bar_view.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's runtime, which takes malloc over, counts the heap in use itself.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+constexpr int kMemoryRounds = 100;  // each allocation is slow there: its stack is unwound in full
+#else
+constexpr int kMemoryRounds = 1000;
+#endif
 
 // Last: Xlib's macros (Status, None, Bool) would clash with the names above.
 #include <X11/XKBlib.h>
@@ -130,6 +139,18 @@ TEST(DisplayText, BrokenBytesShowAsReplacementAndOtherEncodingsAsUtf8) {
             "q\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(DisplayText(rt::String(std::string_view("caf\x8E", 4), rt::kEncodingMacRoman)), "caf\xC3\xA9");
   EXPECT_EQ(DisplayText(rt::String()), "");
+}
+
+// A label is given only as many characters as it can show, from the end it shows: whole
+// characters, however many bytes they take.
+TEST(DisplayText, LongTextIsCutToWholeCharactersFromTheEndShown) {
+  using rt::gtk::DisplayText;
+  rt::String text("a\xC3\xA9z\xE6\x97\xA5");  // a, e acute, z, a three-byte character
+  EXPECT_EQ(DisplayText(text, 2, true), "z\xE6\x97\xA5");
+  EXPECT_EQ(DisplayText(text, 3, true), "\xC3\xA9z\xE6\x97\xA5");
+  EXPECT_EQ(DisplayText(text, 2, false), "a\xC3\xA9");
+  EXPECT_EQ(DisplayText(text, 10, false), DisplayText(text));
+  EXPECT_EQ(DisplayText(rt::String(std::string_view("caf\x8E", 4), rt::kEncodingMacRoman), 1, true), "\xC3\xA9");
 }
 
 // The backend on the private display, opened once for the process. Without one these cases
@@ -477,30 +498,43 @@ TEST_F(ButtonKeysOnDisplay, AlertKeysPressTheFocusedButton) {
 
 using ControlSizeOnDisplay = OnDisplay;
 
-// Each control the window shows, as GTK placed it, beside its layout.
-TEST_F(ControlSizeOnDisplay, EveryControlOfTheEditorKeepsItsLaidOutSize) {
+// Each control the window shows, as GTK placed it, beside its layout. At the text scale of 1 only
+// the popups' longest row needs more room: they grow, the panel around them, and the window, with
+// Done at its right edge, Defaults in its middle and the template, locked to both sides, as wide
+// again; everything else keeps its laid-out place and size.
+TEST_F(ControlSizeOnDisplay, EveryControlOfTheEditorKeepsItsLaidOutSizeWhereItsTextFits) {
   auto editor = OpenEditor();
   editor->ModifierMenu->SetListIndex(12);  // "Shift-Option-Command-Control", the longest row
-  GtkWidget *top = GTK_WIDGET(ToplevelTitled("Tovra! Preferences"));
+  GtkWidget *content = nullptr;
+  ForEachWidget(GTK_WIDGET(ToplevelTitled("Tovra! Preferences")), [&content](GtkWidget *w) {
+    if (!content && GTK_IS_FIXED(w)) content = w;
+  });
+  ASSERT_NE(content, nullptr);
+  const std::vector<std::string> grown = {"thePanel", "ModifierMenu", "HotKeyMenu", "DoneButton", "DefaultsButton",
+                                          "SearchText"};
   for (int page : {0, 1}) {
     editor->thePanel->SetValue(page);
     Settle(100);
+    GList *children = gtk_container_get_children(GTK_CONTAINER(content));
+    ASSERT_EQ(g_list_length(children), editor->Controls().size());
+    GList *child = children;
     for (const auto &control : editor->Controls()) {
+      GtkWidget *placed = GTK_WIDGET(child->data);
+      child = child->next;
       if (!editor->Shows(*control)) continue;
-      GtkWidget *placed = nullptr;
-      ForEachWidget(top, [&](GtkWidget *w) {
-        GtkWidget *parent = gtk_widget_get_parent(w);
-        if (!GTK_IS_FIXED(parent) || !gtk_widget_get_visible(w)) return;
-        int x = 0, y = 0;
-        gtk_container_child_get(GTK_CONTAINER(parent), w, "x", &x, "y", &y, nullptr);
-        if (x == control->Left && y == control->Top) placed = w;
-      });
-      ASSERT_NE(placed, nullptr) << control->Name.ToStd();
-      EXPECT_EQ(gtk_widget_get_allocated_width(placed), control->Width)
-          << control->Name.ToStd() << " on page " << page;
-      EXPECT_EQ(gtk_widget_get_allocated_height(placed), control->Height)
-          << control->Name.ToStd() << " on page " << page;
+      std::string name = control->Name.ToStd();
+      int x = 0, y = 0;
+      gtk_container_child_get(GTK_CONTAINER(content), placed, "x", &x, "y", &y, nullptr);
+      EXPECT_EQ(y, control->Top) << name << " on page " << page;
+      EXPECT_EQ(gtk_widget_get_allocated_height(placed), control->Height) << name << " on page " << page;
+      if (std::find(grown.begin(), grown.end(), name) != grown.end()) {
+        EXPECT_GT(gtk_widget_get_allocated_width(placed) + x, control->Width + control->Left) << name;
+        continue;
+      }
+      EXPECT_EQ(x, control->Left) << name << " on page " << page;
+      EXPECT_EQ(gtk_widget_get_allocated_width(placed), control->Width) << name << " on page " << page;
     }
+    g_list_free(children);
   }
 }
 
@@ -716,6 +750,177 @@ TEST_F(KeyboardLayoutOnDisplay, AHeldHotKeyIsOnePress) {
     EXPECT_EQ(presses, 2) << c.key << " pressed again";
     backend->UnregisterHotKey(handle);
   }
+
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+using WindowMemoryOnDisplay = OnDisplay;
+
+// A window shown and hidden a thousand times, as the hot key does with the search window, and an
+// editor opened and cancelled a thousand times leave nothing behind: what they take the first
+// time (the toolkit's caches) they do not take again.
+TEST_F(WindowMemoryOnDisplay, WindowsShownAgainAndEditorsOpenedLeaveTheHeapFlat) {
+  auto prefs = std::make_shared<tovra::Preferences>();
+  prefs->AddDefaultSearches();
+  auto shownAgain = rt::Window::Create<tovra::AboutWindow>();
+  auto runPending = [] {
+    while (gtk_events_pending()) gtk_main_iteration();
+  };
+  auto rounds = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      shownAgain->Hide();
+      runPending();
+      shownAgain->Show();
+      auto editor = rt::Window::Create<tovra::PreferencesWindow>();
+      editor->SetPreferences(prefs);
+      runPending();
+      editor->CancelButton->Push();
+      editor.reset();
+      runPending();
+    }
+  };
+  rounds(kMemoryRounds / 20);
+  size_t before = HeapInUse();
+  rounds(kMemoryRounds);
+  size_t after = HeapInUse();
+  EXPECT_LT(after, before + 50 * kMemoryRounds) << (after - before) / kMemoryRounds << " bytes stay per round";
+}
+
+// A label laid out over a line of megabytes would take hundreds of them: it is given the end of
+// the line it shows, cut short with its ellipsis.
+TEST_F(WindowMemoryOnDisplay, LongLineLabelLaysOutOnlyItsShownEnd) {
+  auto prefs = std::make_shared<tovra::Preferences>();
+  auto editor = rt::Window::Create<tovra::PreferencesWindow>();
+  editor->SetPreferences(prefs);
+  std::string line;
+  for (int i = 0; line.size() < 3000000; ++i) line += "word" + std::to_string(i) + " ";
+  line += "\xC3\xA9nd";
+  editor->StaticText1->ShowsEnd = true;
+  editor->StaticText1->SetText(rt::String(line));
+  Settle(50);
+  GtkLabel *label = nullptr;
+  ForEachWidget(GTK_WIDGET(ToplevelTitled("Tovra! Preferences")), [&label](GtkWidget *w) {
+    if (GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))).find("word") != std::string::npos) {
+      label = GTK_LABEL(w);
+    }
+  });
+  ASSERT_NE(label, nullptr);
+  std::string shown = gtk_label_get_text(label);
+  EXPECT_LT(shown.size(), 4000u) << "the label lays out the whole line";
+  EXPECT_GT(shown.size(), 2u * 79) << "the label has less than it can show";
+  EXPECT_EQ(shown, line.substr(line.size() - shown.size())) << "the label shows no end of the line";
+  editor->thePanel->SetValue(0);
+  Settle(50);
+  EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(label))) << "the cut shows no ellipsis";
+  editor->StaticText1->SetText(rt::String("Modifier"));
+  Settle(50);
+  EXPECT_STREQ(gtk_label_get_text(label), "Modifier");
+}
+
+class TextScaleOnDisplay : public OnDisplay {
+ protected:
+  // Every label and popup row shown in the window has room for its whole text.
+  static void ExpectWholeTexts(GtkWidget *window, const std::string &where) {
+    ForEachWidget(window, [&where](GtkWidget *w) {
+      if (!gtk_widget_is_drawable(w)) return;
+      GtkAllocation box;
+      gtk_widget_get_allocation(w, &box);
+      PangoLayout *layout = nullptr;
+      std::string text;
+      if (GTK_IS_LABEL(w)) {
+        layout = PANGO_LAYOUT(g_object_ref(gtk_label_get_layout(GTK_LABEL(w))));
+        text = gtk_label_get_text(GTK_LABEL(w));
+        EXPECT_FALSE(pango_layout_is_ellipsized(layout)) << "\"" << text << "\" in " << where;
+      } else if (GTK_IS_CELL_VIEW(w)) {
+        GtkWidget *combo = gtk_widget_get_ancestor(w, GTK_TYPE_COMBO_BOX_TEXT);
+        gchar *row = combo ? gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)) : nullptr;
+        text = row ? row : "";
+        g_free(row);
+        layout = gtk_widget_create_pango_layout(w, text.c_str());
+      }
+      if (!layout) return;
+      int width = 0, height = 0;
+      pango_layout_get_pixel_size(layout, &width, &height);
+      EXPECT_GE(box.width, width) << "\"" << text << "\" in " << where;
+      EXPECT_GE(box.height, height) << "\"" << text << "\" in " << where;
+      g_object_unref(layout);
+    });
+  }
+};
+
+// At the desktop's text scales from 1 to 1.5 (Xft.dpi 96 to 144) every label, popup and button of
+// the editor shows its whole text. A control whose text needs more room grows, and the window with
+// it: labels stay one column, popups the next, and the buttons at the bottom's corners and centre.
+TEST_F(TextScaleOnDisplay, EditorShowsEveryTextWholeInItsArrangement) {
+  GtkSettings *settings = gtk_settings_get_default();
+  for (double scale : {1.0, 1.25, 1.5}) {
+    g_object_set(settings, "gtk-xft-dpi", static_cast<int>(96 * 1024 * scale), nullptr);
+    Settle(100);  // the toolkit takes the new scale to its styles
+    auto editor = OpenEditor();
+    editor->ModifierMenu->SetListIndex(12);  // "Shift-Option-Command-Control", the longest row
+    GtkWidget *top = GTK_WIDGET(ToplevelTitled("Tovra! Preferences"));
+    GtkWidget *content = nullptr;
+    ForEachWidget(top, [&content](GtkWidget *w) {
+      if (!content && GTK_IS_FIXED(w)) content = w;
+    });
+    ASSERT_NE(content, nullptr);
+    for (int page : {0, 1}) {
+      editor->thePanel->SetValue(page);
+      Settle(100);
+      ExpectWholeTexts(content, "the editor at scale " + std::to_string(scale));
+    }
+    // The content box holds the controls in the order they were made.
+    GList *children = gtk_container_get_children(GTK_CONTAINER(content));
+    std::vector<GtkAllocation> boxes;
+    for (GList *c = children; c; c = c->next) {
+      GtkAllocation box;
+      gtk_widget_get_allocation(GTK_WIDGET(c->data), &box);
+      boxes.push_back(box);
+    }
+    g_list_free(children);
+    ASSERT_EQ(boxes.size(), editor->Controls().size());
+    auto box = [&](const std::shared_ptr<rt::Control> &c) {
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        if (editor->Controls()[i] == c) return boxes[i];
+      }
+      return GtkAllocation{};
+    };
+    int width = gtk_widget_get_allocated_width(content);
+    std::string at = "at scale " + std::to_string(scale);
+    EXPECT_GE(width, 400) << at;
+    GtkAllocation label1 = box(editor->StaticText1), label2 = box(editor->StaticText2);
+    GtkAllocation popup1 = box(editor->ModifierMenu), popup2 = box(editor->HotKeyMenu);
+    EXPECT_EQ(std::pair(label1.x, label1.width), std::pair(label2.x, label2.width)) << at;
+    EXPECT_EQ(std::pair(popup1.x, popup1.width), std::pair(popup2.x, popup2.width)) << at;
+    EXPECT_GE(popup1.x, label1.x + label1.width) << at;
+    EXPECT_GE(popup2.y, popup1.y + popup1.height) << at;
+    GtkAllocation panel = box(editor->thePanel);
+    EXPECT_GE(panel.x + panel.width, popup1.x + popup1.width) << at;
+    GtkAllocation cancel = box(editor->CancelButton), defaults = box(editor->DefaultsButton), done = box(editor->DoneButton);
+    EXPECT_EQ(cancel.x, 20) << at;
+    EXPECT_EQ(done.x + done.width, width - 20) << at;
+    EXPECT_LE(std::abs(2 * defaults.x + defaults.width - width), 1) << at;
+    EXPECT_GE(cancel.y, panel.y + panel.height) << at;
+    editor->Close();
+    // The other windows with texts of their own.
+    auto about = rt::Window::Create<tovra::AboutWindow>();
+    auto prompt = rt::Window::Create<tovra::AskForTextWindow>();
+    prompt->Title = "prompt";  // untitled, it would not be found
+    prompt->theQuery->SetText("What should the new search be called?");
+    prompt->SetLeft(prompt->Left());
+    Settle(100);
+    ExpectWholeTexts(GTK_WIDGET(ToplevelTitled("About Tovra!")), "the About box " + at);
+    ExpectWholeTexts(GTK_WIDGET(ToplevelTitled("prompt")), "the text prompt " + at);
+    about->Close();
+    prompt->Close();
+    Settle(50);
+  }
+  g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
 }
 
 }  // namespace
