@@ -750,6 +750,7 @@ TEST_F(KeyboardLayoutOnDisplay, AHeldHotKeyIsOnePress) {
     EXPECT_EQ(presses, 2) << c.key << " pressed again";
     backend->UnregisterHotKey(handle);
   }
+}
 
 size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
