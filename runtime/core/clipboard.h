@@ -26,6 +26,12 @@ class Clipboard {
 // Asks for the clipboard's text and runs `paste` when it has come, or once the owner has not
 // answered within about a second; every Clipboard made while `paste` runs holds what came.
 void WithClipboardText(std::function<void()> paste);
+// True while a paste waits for its text. Keys typed meanwhile go to AfterPastes, which runs them
+// in order once every paste has run (or given up).
+bool PasteWaiting();
+void AfterPastes(std::function<void()> key);
+// A new runtime waits for no paste of the one before it.
+void ForgetWaitingPastes();
 
 // Screen(0) is the main screen.
 ScreenSize Screen(int index);

@@ -138,6 +138,12 @@ bool ChooseMenuItem(const String &itemName) {
 
 bool KeyPressed(Window &window, const String &key, bool command) {
   auto keep = window.shared_from_this();
+  if (!command && PasteWaiting()) {
+    AfterPastes([keep, key] {
+      if (keep->IsOpen()) KeyPressed(*keep, key);
+    });
+    return true;
+  }
   if (command) {
     UpdateMenus();
     MenuBar *bar = CurrentMenuBar();

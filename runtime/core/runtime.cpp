@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "runtime/core/application.h"
+#include "runtime/core/clipboard.h"
 #include "runtime/core/window_list.h"
 
 namespace rt {
@@ -29,6 +30,7 @@ uint32_t yieldTicks = 0;
 
 void RuntimeInit(Backend &backend) {
   State() = RuntimeState();
+  ForgetWaitingPastes();
   State().backend = &backend;
   State().running = true;
 }

@@ -125,22 +125,24 @@ TEST_F(SearchWindow, PasteAppendsClipboardTextWithLineBreaks) {
 }
 
 // The clipboard's owner, another program, answers when it will: the text goes to the end of the
-// line when it comes, after what was typed meanwhile; an owner that gives nothing changes nothing.
+// line when it comes, and keys typed meanwhile follow it, as typed after it; an owner that gives
+// nothing changes nothing, and the keys waiting for it go on.
 TEST_F(SearchWindow, PasteAppendsTheTextWhenItComes) {
   backend.SetClipboard(rt::String("x"));
   backend.HoldClipboardAnswers();
   EXPECT_TRUE(driver.PressKey("v", true));
   driver.Type("t ");
-  EXPECT_EQ(Line(), "t ");
+  EXPECT_EQ(Line(), "");
   backend.AnswerClipboard(rt::String("a\tb"));
   driver.Settle();
-  EXPECT_EQ(Line(), "t a\tb");
+  EXPECT_EQ(Line(), "a\tbt ");
 
   backend.HoldClipboardAnswers();
   EXPECT_TRUE(driver.PressKey("v", true));
+  driver.Type("u");
   backend.AnswerClipboard(std::nullopt);
   driver.Settle();
-  EXPECT_EQ(Line(), "t a\tb");
+  EXPECT_EQ(Line(), "a\tbt u");
 }
 
 TEST_F(SearchWindow, MenuCommands) {

@@ -693,13 +693,13 @@ TEST_F(KeyboardLayoutOnDisplay, KeysTypeWhatTheLayoutMakesOfThem) {
        {"\xC3\x89", "z"}, {}},
       {"Compose ' e", {"-layout", "us", "-option", "compose:ralt"}, 0, {{"Alt_R"}, {"apostrophe"}, {"e"}, {"o"}},
        {"\xC3\xA9", "o"}, {}},
-      {"US shortcuts", {"-layout", "us"}, 0, {{"Control_L", "v"}, {"Control_L", "comma"}, {"v"}},
-       {"v"}, {"EditPaste", "FilePreferences"}},
+      {"US shortcuts", {"-layout", "us"}, 0, {{"Control_L", "comma"}, {"Control_L", "v"}, {"v"}},
+       {"v"}, {"FilePreferences", "EditPaste"}},
       {"German Ctrl+Z on the key that types z", {"-layout", "de"}, 0, {{"Control_L", "y"}}, {}, {"EditUndo"}},
       {"Russian group locked", {"-layout", "us,ru"}, 1,
-       {{"v"}, {"Control_L", "v"}, {"Control_L", "comma"}, {"Control_L", "w"}, {"Control_L", "q"},
-        {"Control_L", "Shift_L", "a"}, {"comma"}},
-       {"\xD0\xBC", "\xD0\xB1"}, {"EditPaste", "FilePreferences", "FileClose", "FileQuit", "EditSelectAll"}},
+       {{"v"}, {"Control_L", "comma"}, {"Control_L", "w"}, {"Control_L", "q"}, {"Control_L", "Shift_L", "a"},
+        {"Control_L", "v"}, {"comma"}},
+       {"\xD0\xBC", "\xD0\xB1"}, {"FilePreferences", "FileClose", "FileQuit", "EditSelectAll", "EditPaste"}},
   };
   KeyboardLayout keyboard;
   auto window = rt::Window::Create<KeyRecorder>();
