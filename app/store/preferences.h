@@ -37,7 +37,7 @@ class Preferences {
   // Index of the first name equal to `name`, or -1.
   long FindMacro(const rt::String &name) const;
   // Says that the file could not be read and goes on with the built-in searches.
-  void KeepUnreadFile(const rt::String &modifier, const rt::String &key);
+  void KeepUnreadFile();
 
   // The load found a file it could not read: whatever the user stored there is still in it, and
   // no save of this store may write over it. Copies do not carry it; the store that loaded does.

@@ -22,17 +22,15 @@ void Preferences::LoadPreferences() {
     // Only a file that is not there is missing; one on a network or disk that failed, or that the
     // user may not read, still holds the user's searches.
     if (file && file->LastErrorCode() != ENOENT) {
-      KeepUnreadFile(hotkeyModifier, hotkey);
+      KeepUnreadFile();
     } else {
       AddDefaultSearches();
     }
     return;
   }
-  const rt::String callersModifier = hotkeyModifier;
-  const rt::String callersKey = hotkey;
   int32_t version = stream->ReadLong();
   if (stream->LastErrorCode() != 0) {
-    KeepUnreadFile(callersModifier, callersKey);
+    KeepUnreadFile();
     return;
   }
   if (version != kPreferencesFormatVersion) {
@@ -61,7 +59,7 @@ void Preferences::LoadPreferences() {
     bodies.push_back(std::move(body));
   }
   if (stream->LastErrorCode() != 0) {
-    KeepUnreadFile(callersModifier, callersKey);
+    KeepUnreadFile();
     return;
   }
   stream->Close();
@@ -72,10 +70,9 @@ void Preferences::LoadPreferences() {
   macroBody = std::move(bodies);
 }
 
-void Preferences::KeepUnreadFile(const rt::String &modifier, const rt::String &key) {
+// Nothing of the file has been taken in: the hot key stays the caller's.
+void Preferences::KeepUnreadFile() {
   fileUnread_ = true;
-  hotkeyModifier = modifier;
-  hotkey = key;
   macroName.clear();
   macroBody.clear();
   AddDefaultSearches();
